@@ -1,0 +1,36 @@
+// The device transfer: once per cycle, every device of the vendor library.
+#pragma once
+
+#include "device/Gelmar.h"
+#include "platform/types.h"
+
+#include <cstdint>
+#include <vector>
+
+// The setting values that the transfer reads, as the controls held them.
+struct TransferSettings {
+    String Source_Datei;
+    String Sicherungspfad;
+    String Ausgabepfad;
+    bool Lockup = false;
+    String Lockup_Datei;
+    String Lockup_Geraet;
+};
+
+class ITransferHost {
+public:
+    virtual ~ITransferHost() = default;
+    // Shows a message box and returns once it has been acknowledged.
+    virtual void Message(const String& text) = 0;
+};
+
+// The description buffer of the transfer, owned by the main window; meaningful only
+// during one device's turn.
+struct TransferBuffers {
+    std::int32_t Info_Groesse = 0;
+    std::vector<char> Info_Puffer;
+};
+
+// One transfer cycle over every device that the library reports.
+void RunTransfer(const TransferSettings& settings, IGelmar& library, TransferBuffers& buffers,
+                 ITransferHost& host);

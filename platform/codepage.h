@@ -1,0 +1,24 @@
+// Conversions between control text (UTF-16), the ANSI code page and UTF-8.
+//
+// The ANSI code page is Windows-1252 on every build, so file contents stay bytes
+// end to end: reading a file and writing it back through FromAnsi/ToAnsi gives the
+// same bytes for every byte value (the five bytes Windows-1252 leaves undefined map
+// to the C1 control characters of the same code, as the platform's own tables do).
+#pragma once
+
+#include "types.h"
+
+#include <string_view>
+
+// UTF-16 text to Windows-1252; a character without a Windows-1252 byte becomes '?'.
+AnsiString ToAnsi(const String& text);
+// Windows-1252 bytes to UTF-16; total and reversible.
+String FromAnsi(std::string_view bytes);
+
+// UTF-8 <-> UTF-16, for the file system (Linux paths are UTF-8) and terminal output.
+std::string ToUtf8(const String& text);
+String FromUtf8(std::string_view utf8);
+
+// Windows-1252 bytes to UTF-8, and back (unmappable characters become '?').
+std::string AnsiToUtf8(std::string_view bytes);
+AnsiString Utf8ToAnsi(std::string_view utf8);

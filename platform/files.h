@@ -1,0 +1,75 @@
+// File services with the semantics the program expects of its desktop platform.
+//
+// Paths are 8-bit text in the ANSI code page (see codepage.h); on Linux they name
+// native paths, converted to UTF-8 for the file system.
+#pragma once
+
+#include "types.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace plat {
+
+// True only for an existing file (not a folder); links are followed.
+bool FileExists(const AnsiString& path);
+// True only for an existing folder; links are followed.
+bool DirectoryExists(const AnsiString& path);
+// Deletes a file. Fails for a folder, a missing file, or a file that another
+// opener holds without sharing.
+bool DeleteFile(const AnsiString& path);
+// Moves a file to a new name, across folders and file systems. Never replaces:
+// fails when the target exists. Fails while another opener holds the source.
+bool MoveFile(const AnsiString& from, const AnsiString& to);
+// Copies a file. With failIfExists the copy fails when the target exists; otherwise
+// an existing target is replaced (atomically: readers see the old or the new file).
+bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists);
+// Wildcard search: pattern is a folder prefix followed by a name pattern with '*'
+// and '?' (the folder prefix ends at the last '/'; without one the working folder
+// is searched). Case counts as the file system counts it. Gives the bare name of
+// the first matching file in name order; folders do not match.
+bool FindFirstMatch(const AnsiString& pattern, AnsiString& bareName);
+
+// A file opened without sharing: while one TFile holds a file open, every other
+// open of it fails as a sharing violation (in this and in other processes).
+class TFile {
+public:
+    enum class Mode {
+        Read,   // open an existing file for reading
+        Create  // create, or empty an existing file, for reading and writing
+    };
+
+    TFile() = default;
+    ~TFile();
+    TFile(const TFile&) = delete;
+    TFile& operator=(const TFile&) = delete;
+
+    bool Open(const AnsiString& path, Mode mode);
+    bool IsOpen() const { return fd_ >= 0; }
+    // Size in bytes, -1 on error.
+    std::int64_t Size();
+    bool Seek(std::int64_t offset);
+    // Bytes read (fewer than asked only at the end of the file), 0 at the end, -1 on error.
+    std::int64_t Read(void* buffer, std::size_t count);
+    // True when every byte was written.
+    bool Write(const void* buffer, std::size_t count);
+    // True when the file was closed cleanly (all data handed to the system).
+    bool Close();
+    const AnsiString& Path() const { return path_; }
+
+private:
+    int fd_ = -1;
+    AnsiString path_;
+    std::int64_t position_ = 0;
+};
+
+namespace testing {
+// Fault injection for tests: the next opened file whose path ends with pathSuffix
+// fails its reads (or writes) once offset bytes have gone through it.
+enum class Fault { Read, Write };
+void InjectFault(Fault fault, const AnsiString& pathSuffix, std::int64_t offset);
+void ClearFaults();
+} // namespace testing
+
+} // namespace plat

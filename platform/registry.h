@@ -1,0 +1,52 @@
+// The registry accessor: typed values under key paths of HKEY_CURRENT_USER.
+//
+// On Linux the hive is kept in a text file in the syntax of a registry export (see
+// regstore.h); every write is one atomic, locked update of that file.
+#pragma once
+
+#include "types.h"
+
+#include <cstdint>
+
+using HKEY = std::uint32_t;
+inline constexpr HKEY HKEY_CURRENT_USER = 0x80000001u;
+
+class ERegistryException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TRegistry {
+public:
+    TRegistry(); // root HKEY_CURRENT_USER, full access
+    ~TRegistry(); // closes the open key
+    TRegistry(const TRegistry&) = delete;
+    TRegistry& operator=(const TRegistry&) = delete;
+
+    HKEY RootKey = HKEY_CURRENT_USER;
+    bool LazyWrite = true;
+
+    // Opens the key below the root (path without a leading backslash); with
+    // canCreate, missing keys along the path are created. False when the key cannot
+    // be opened with full access (or created).
+    bool OpenKey(const String& key, bool canCreate);
+    // Whether the key exists (read access suffices).
+    bool KeyExists(const String& key);
+    void CloseKey();
+    bool ValueExists(const String& name);
+
+    // Text of a string value (an expandable string is read unexpanded); empty when
+    // the value does not exist; raises ERegistryException for another type.
+    String ReadString(const String& name);
+    // A REG_DWORD value; raises when missing or of another type.
+    std::int32_t ReadInteger(const String& name);
+    bool ReadBool(const String& name) { return ReadInteger(name) != 0; }
+    // Set the value in the open key, replacing a value of any type; raise on failure.
+    void WriteString(const String& name, const String& value);
+    void WriteInteger(const String& name, std::int32_t value);
+    void WriteBool(const String& name, bool value) { WriteInteger(name, value ? 1 : 0); }
+
+private:
+    String currentKey_;
+    bool open_ = false;
+};
