@@ -62,6 +62,9 @@ private:
     int fd_ = -1;
     AnsiString path_;
     std::int64_t position_ = 0;
+    bool written_ = false;
+    std::int64_t readFault_ = -1;  // test fault injection: offset where reads fail
+    std::int64_t writeFault_ = -1; // offset where writes fail
 };
 
 namespace testing {

@@ -1,0 +1,33 @@
+#include "platform/clock.h"
+
+#include <ctime>
+
+namespace {
+std::function<TDateTimeParts()>& TestClock() {
+    static std::function<TDateTimeParts()> clock;
+    return clock;
+}
+} // namespace
+
+namespace plat {
+
+TDateTimeParts Now() {
+    if (TestClock()) return TestClock()();
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm local{};
+    localtime_r(&ts.tv_sec, &local);
+    TDateTimeParts parts;
+    parts.Year = local.tm_year + 1900;
+    parts.Month = local.tm_mon + 1;
+    parts.Day = local.tm_mday;
+    parts.Hour = local.tm_hour;
+    parts.Minute = local.tm_min;
+    parts.Second = local.tm_sec;
+    parts.Millisecond = static_cast<int>(ts.tv_nsec / 1000000);
+    return parts;
+}
+
+void SetClockForTesting(std::function<TDateTimeParts()> clock) { TestClock() = std::move(clock); }
+
+} // namespace plat

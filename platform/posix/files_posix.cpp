@@ -1,0 +1,322 @@
+// File services on POSIX. A file "opened without sharing" carries an exclusive
+// flock; the other services test for that lock where the desktop platform would
+// report a sharing violation (delete, move, copy).
+#include "platform/codepage.h"
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+std::string Native(const AnsiString& path) { return AnsiToUtf8(path); }
+
+// Whether another opener holds the file without sharing.
+bool HeldByOther(const std::string& native) {
+    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+bool IsDir(const std::string& native) {
+    struct stat st {};
+    return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Exists(const std::string& native) {
+    struct stat st {};
+    return ::lstat(native.c_str(), &st) == 0;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t count) {
+    while (count > 0) {
+        ssize_t n = ::write(fd, data, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Copies the content of one open file into another and flushes it to disk.
+bool CopyContent(int from, int to) {
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        ssize_t n = ::read(from, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) break;
+        if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(n))) return false;
+    }
+    return ::fsync(to) == 0;
+}
+
+std::string FolderOf(const std::string& native) {
+    std::size_t slash = native.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return native.substr(0, slash);
+}
+
+std::string NameOf(const std::string& native) {
+    std::size_t slash = native.rfind('/');
+    return slash == std::string::npos ? native : native.substr(slash + 1);
+}
+
+// Copies `from` to `to` through a temporary file beside `to`, so that `to` is
+// never seen half written; with noReplace the final step fails when `to` exists.
+bool CopyVia(const std::string& from, const std::string& to, bool noReplace) {
+    int src = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (src < 0) return false;
+    struct stat st {};
+    if (::fstat(src, &st) != 0 || S_ISDIR(st.st_mode) ||
+        (::flock(src, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)) {
+        ::close(src);
+        return false;
+    }
+    std::string tmp = FolderOf(to) + "/." + NameOf(to) + ".XXXXXX";
+    int dst = ::mkstemp(tmp.data());
+    if (dst < 0) {
+        ::close(src);
+        return false;
+    }
+    ::fchmod(dst, st.st_mode & 07777);
+    bool ok = CopyContent(src, dst);
+    ok = (::close(dst) == 0) && ok;
+    ::close(src);
+    if (ok) {
+        if (noReplace)
+            ok = ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+        else
+            ok = !IsDir(to) && !HeldByOther(to) && ::rename(tmp.c_str(), to.c_str()) == 0;
+    }
+    if (!ok) ::unlink(tmp.c_str());
+    return ok;
+}
+
+bool Match(const char* pattern, const char* name) {
+    // Iterative '*' / '?' matcher with backtracking to the last star.
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*name) {
+        if (*pattern == '?' || (*pattern != '*' && *pattern == *name)) {
+            ++pattern;
+            ++name;
+        } else if (*pattern == '*') {
+            star = pattern++;
+            resume = name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*') ++pattern;
+    return *pattern == 0;
+}
+
+struct PendingFault {
+    testing::Fault fault;
+    AnsiString suffix;
+    std::int64_t offset;
+};
+
+std::mutex faultMutex;
+std::vector<PendingFault> faults;
+
+void TakeFaults(const AnsiString& path, std::int64_t& readFault, std::int64_t& writeFault) {
+    std::lock_guard lock(faultMutex);
+    for (auto it = faults.begin(); it != faults.end();) {
+        bool hit = path.size() >= it->suffix.size() &&
+                   path.compare(path.size() - it->suffix.size(), it->suffix.size(), it->suffix) == 0;
+        if (!hit) {
+            ++it;
+            continue;
+        }
+        (it->fault == testing::Fault::Read ? readFault : writeFault) = it->offset;
+        it = faults.erase(it);
+    }
+}
+
+} // namespace
+
+bool FileExists(const AnsiString& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(Native(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const AnsiString& path) { return !path.empty() && IsDir(Native(path)); }
+
+bool DeleteFile(const AnsiString& path) {
+    std::string native = Native(path);
+    struct stat st {};
+    if (path.empty() || ::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (HeldByOther(native)) return false;
+    return ::unlink(native.c_str()) == 0;
+}
+
+bool MoveFile(const AnsiString& from, const AnsiString& to) {
+    std::string src = Native(from), dst = Native(to);
+    if (from.empty() || to.empty() || !Exists(src) || HeldByOther(src)) return false;
+    if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EXDEV) {
+        // Another file system: copy (never replacing), then remove the source.
+        if (IsDir(src) || !CopyVia(src, dst, true)) return false;
+        if (::unlink(src.c_str()) != 0) {
+            ::unlink(dst.c_str());
+            return false;
+        }
+        return true;
+    }
+    if (errno == EINVAL && !IsDir(src)) {
+        // A file system without no-replace renames: link() never replaces either.
+        if (::link(src.c_str(), dst.c_str()) != 0) return false;
+        ::unlink(src.c_str());
+        return true;
+    }
+    return false;
+}
+
+bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists) {
+    if (from.empty() || to.empty()) return false;
+    return CopyVia(Native(from), Native(to), failIfExists);
+}
+
+bool FindFirstMatch(const AnsiString& pattern, AnsiString& bareName) {
+    std::size_t slash = pattern.rfind('/');
+    AnsiString folder = slash == AnsiString::npos ? "." : pattern.substr(0, slash + 1);
+    AnsiString namePattern = slash == AnsiString::npos ? pattern : pattern.substr(slash + 1);
+    std::string nativeFolder = Native(folder);
+    DIR* dir = ::opendir(nativeFolder.c_str());
+    if (!dir) return false;
+    std::vector<AnsiString> names;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string native = entry->d_name;
+        if (native == "." || native == "..") continue;
+        AnsiString name = Utf8ToAnsi(native);
+        // A name the code page cannot spell could not be opened again by the caller.
+        if (AnsiToUtf8(name) != native || !Match(namePattern.c_str(), name.c_str())) continue;
+        if (IsDir(nativeFolder + "/" + native)) continue;
+        names.push_back(std::move(name));
+    }
+    ::closedir(dir);
+    if (names.empty()) return false;
+    bareName = *std::min_element(names.begin(), names.end());
+    return true;
+}
+
+TFile::~TFile() { Close(); }
+
+bool TFile::Open(const AnsiString& path, Mode mode) {
+    Close();
+    std::string native = Native(path);
+    int flags = mode == Mode::Read ? O_RDONLY : (O_RDWR | O_CREAT);
+    int fd = path.empty() ? -1 : ::open(native.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    struct stat st {};
+    // Emptying comes after the lock, so a file held by another opener is never touched.
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+        (mode == Mode::Create && ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    path_ = path;
+    position_ = 0;
+    written_ = false;
+    readFault_ = writeFault_ = -1;
+    TakeFaults(path, readFault_, writeFault_);
+    return true;
+}
+
+std::int64_t TFile::Size() {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+    return st.st_size;
+}
+
+bool TFile::Seek(std::int64_t offset) {
+    if (fd_ < 0 || ::lseek(fd_, offset, SEEK_SET) < 0) return false;
+    position_ = offset;
+    return true;
+}
+
+std::int64_t TFile::Read(void* buffer, std::size_t count) {
+    if (fd_ < 0) return -1;
+    if (readFault_ >= 0) {
+        if (position_ >= readFault_) return -1;
+        count = std::min<std::size_t>(count, static_cast<std::size_t>(readFault_ - position_));
+    }
+    char* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::read(fd_, out + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    position_ += static_cast<std::int64_t>(done);
+    return static_cast<std::int64_t>(done);
+}
+
+bool TFile::Write(const void* buffer, std::size_t count) {
+    if (fd_ < 0) return false;
+    written_ = true;
+    const char* data = static_cast<const char*>(buffer);
+    bool faulted = false;
+    if (writeFault_ >= 0 && position_ + static_cast<std::int64_t>(count) > writeFault_) {
+        count = position_ >= writeFault_ ? 0 : static_cast<std::size_t>(writeFault_ - position_);
+        faulted = true;
+    }
+    if (!WriteAll(fd_, data, count)) return false;
+    position_ += static_cast<std::int64_t>(count);
+    return !faulted;
+}
+
+bool TFile::Close() {
+    if (fd_ < 0) return true;
+    // What was written reaches the disk before anyone moves the file into place.
+    bool ok = !written_ || ::fsync(fd_) == 0;
+    ok = (::close(fd_) == 0) && ok;
+    fd_ = -1;
+    return ok;
+}
+
+namespace testing {
+
+void InjectFault(Fault fault, const AnsiString& pathSuffix, std::int64_t offset) {
+    std::lock_guard lock(faultMutex);
+    faults.push_back({fault, pathSuffix, offset});
+}
+
+void ClearFaults() {
+    std::lock_guard lock(faultMutex);
+    faults.clear();
+}
+
+} // namespace testing
+
+} // namespace plat
