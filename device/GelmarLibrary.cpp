@@ -1,8 +1,111 @@
+// Loading Gelmar.dll and calling its eight operations by ordinal.
 #include "device/GelmarLibrary.h"
+
+#include "platform/library.h"
+
+#include <sys/stat.h>
+
+#include <utility>
+
+namespace {
+
+using CountFn = std::int32_t (*)();
+using LengthFn = std::int32_t (*)();
+using DescribeFn = std::int32_t (*)(std::int32_t, char*, std::int32_t*);
+using OpenFn = std::int32_t (*)(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                std::int32_t, std::int32_t, std::int32_t, std::int32_t);
+using FetchFn = std::int32_t (*)(std::int32_t, const char*, const char*, std::int32_t);
+using RemoveFn = std::int32_t (*)(std::int32_t, const char*);
+using SendFn = std::int32_t (*)(std::int32_t, const char*, const char*, std::int32_t,
+                                std::int32_t);
+using CloseFn = std::int32_t (*)(std::int32_t);
+
+bool IsFile(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+class TGelmarLibrary final : public IGelmar {
+public:
+    bool Load(const std::string& path, std::string& error)
+    {
+        if (!library_.Load(path)) {
+            error = library_.ErrorText();
+            return false;
+        }
+        return Resolve(count_, 2, error) && Resolve(length_, 3, error) &&
+               Resolve(describe_, 4, error) && Resolve(open_, 1, error) &&
+               Resolve(fetch_, 202, error) && Resolve(remove_, 204, error) &&
+               Resolve(send_, 201, error) && Resolve(close_, 101, error);
+    }
+
+    std::int32_t CountDevices() override { return count_(); }
+    std::int32_t DescriptionLength() override { return length_(); }
+    std::int32_t Describe(std::int32_t index, char* buffer, std::int32_t* length) override
+    {
+        return describe_(index, buffer, length);
+    }
+    std::int32_t Open(std::int32_t kind, std::int32_t number) override
+    {
+        return open_(kind, number, 0, 0, 0, 0, 0, 0);
+    }
+    std::int32_t Fetch(std::int32_t handle, const char* devicePath, const char* pcPath) override
+    {
+        return fetch_(handle, devicePath, pcPath, 0);
+    }
+    std::int32_t Remove(std::int32_t handle, const char* devicePath) override
+    {
+        return remove_(handle, devicePath);
+    }
+    std::int32_t Send(std::int32_t handle, const char* pcPath, const char* devicePath) override
+    {
+        return send_(handle, pcPath, devicePath, 0, 0);
+    }
+    std::int32_t Close(std::int32_t handle) override { return close_(handle); }
+
+private:
+    template <typename Fn>
+    bool Resolve(Fn& fn, int ordinal, std::string& error)
+    {
+        void* address = library_.ProcByOrdinal(ordinal);
+        if (address == nullptr) {
+            error = library_.ErrorText();
+            return false;
+        }
+        fn = reinterpret_cast<Fn>(address);
+        return true;
+    }
+
+    plat::TLibrary library_;
+    CountFn count_ = nullptr;
+    LengthFn length_ = nullptr;
+    DescribeFn describe_ = nullptr;
+    OpenFn open_ = nullptr;
+    FetchFn fetch_ = nullptr;
+    RemoveFn remove_ = nullptr;
+    SendFn send_ = nullptr;
+    CloseFn close_ = nullptr;
+};
+
+} // namespace
 
 std::unique_ptr<IGelmar> LoadGelmarLibrary(const std::string& programDirUtf8, std::string& error)
 {
-    (void)programDirUtf8;
-    error = "Gelmar.dll: not loaded";
-    return nullptr;
+    const std::string name = "Gelmar.dll";
+    // The working folder is named "./" so that the loader does not search its own paths.
+    std::string path = "./" + name;
+    if (!programDirUtf8.empty()) {
+        std::string inProgramDir = programDirUtf8;
+        if (inProgramDir.back() != '/')
+            inProgramDir += '/';
+        inProgramDir += name;
+        if (IsFile(inProgramDir) || !IsFile(path))
+            path = std::move(inProgramDir);
+    }
+    auto library = std::make_unique<TGelmarLibrary>();
+    if (!library->Load(path, error))
+        return nullptr;
+    error.clear();
+    return library;
 }

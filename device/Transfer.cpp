@@ -1,10 +1,171 @@
+// The device transfer: once per cycle, every device of the vendor library.
 #include "device/Transfer.h"
+
+#include "platform/codepage.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+
+#include <cstddef>
+#include <set>
+#include <string>
+
+namespace {
+
+const String kTransferFailed = u"Fehler bei der Übertragung";
+
+void AppendDigits(AnsiString& text, int value, int width)
+{
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    if (digits.size() < static_cast<std::size_t>(width))
+        digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
+    text += digits;
+}
+
+bool NameTaken(const AnsiString& path)
+{
+    return plat::FileExists(path) || plat::DirectoryExists(path);
+}
+
+// path with "_<n>" put before the extension of its file-name part (or appended when
+// the name has none); the folder part ends at the last '/'.
+AnsiString WithSuffix(const AnsiString& path, int n)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == AnsiString::npos ? 0 : slash + 1;
+    std::size_t dot = path.rfind('.');
+    if (dot == AnsiString::npos || dot <= nameStart)
+        dot = path.size();
+    return path.substr(0, dot) + "_" + std::to_string(n) + path.substr(dot);
+}
+
+// The backup copy's name: never one that is taken.
+AnsiString FreeBackupPath(const AnsiString& folder, const AnsiString& stamp)
+{
+    const AnsiString base = folder + "~" + stamp;
+    AnsiString path = base + ".txt";
+    for (int n = 2; NameTaken(path); ++n)
+        path = base + "_" + std::to_string(n) + ".txt";
+    return path;
+}
+
+// The working copy's name. The first device of a cycle gets the record file's own
+// name and replaces a working copy of an earlier cycle; every further device of the
+// same cycle gets the next name with a suffix that is neither taken nor used yet.
+AnsiString WorkingCopyPath(const AnsiString& folder, const AnsiString& fileName,
+                           std::set<AnsiString>& usedThisCycle)
+{
+    AnsiString path = folder + fileName;
+    if (!fileName.empty() && usedThisCycle.count(path) != 0) {
+        const AnsiString own = path;
+        for (int n = 2; usedThisCycle.count(path) != 0 || NameTaken(path); ++n)
+            path = WithSuffix(own, n);
+    }
+    usedThisCycle.insert(path);
+    return path;
+}
+
+// The Lockup file's name after sending: "~" before its file name, in its own folder.
+AnsiString MarkedLockupPath(const AnsiString& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == AnsiString::npos ? 0 : slash + 1;
+    return path.substr(0, nameStart) + "~" + path.substr(nameStart);
+}
+
+struct TCycleState {
+    std::set<AnsiString> workingCopies;
+};
+
+void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int32_t handle,
+                   TCycleState& cycle)
+{
+    const AnsiString stamp = TransferStamp(plat::Now());
+    const AnsiString backupPath = FreeBackupPath(ToAnsi(settings.Sicherungspfad), stamp);
+    const AnsiString devicePath = ToAnsi(settings.Source_Datei);
+
+    const std::int32_t fetched = library.Fetch(handle, devicePath.c_str(), backupPath.c_str());
+    // The record file leaves the device only once its copy is on the PC.
+    if (fetched != 0 && plat::FileExists(backupPath)) {
+        library.Remove(handle, devicePath.c_str());
+        const AnsiString workingPath = WorkingCopyPath(
+            ToAnsi(settings.Ausgabepfad), ToAnsi(DeviceFileName(settings.Source_Datei)),
+            cycle.workingCopies);
+        plat::CopyFile(backupPath, workingPath, false);
+    }
+
+    if (settings.Lockup) {
+        const AnsiString lockupPath = ToAnsi(settings.Lockup_Datei);
+        if (plat::FileExists(lockupPath)) {
+            const AnsiString lockupDevicePath = ToAnsi(settings.Lockup_Geraet);
+            library.Send(handle, lockupPath.c_str(), lockupDevicePath.c_str());
+            plat::MoveFile(lockupPath, MarkedLockupPath(lockupPath));
+        }
+    }
+}
+
+} // namespace
+
+void TMessageBoxHost::Message(const String& text)
+{
+    ShowMessage(text);
+}
+
+AnsiString TransferStamp(const TDateTimeParts& now)
+{
+    AnsiString stamp;
+    AppendDigits(stamp, now.Year, 4);
+    AppendDigits(stamp, now.Month, 2);
+    AppendDigits(stamp, now.Day, 2);
+    AppendDigits(stamp, now.Month, 2);
+    const bool midnight =
+        now.Hour == 0 && now.Minute == 0 && now.Second == 0 && now.Millisecond == 0;
+    if (!midnight) {
+        AppendDigits(stamp, now.Hour, 2);
+        AppendDigits(stamp, now.Minute, 2);
+        AppendDigits(stamp, now.Second, 2);
+    }
+    return stamp;
+}
+
+String DeviceFileName(const String& devicePath)
+{
+    const std::size_t backslash = devicePath.rfind(u'\\');
+    return backslash == String::npos ? devicePath : devicePath.substr(backslash + 1);
+}
 
 void RunTransfer(const TransferSettings& settings, IGelmar& library, TransferBuffers& buffers,
                  ITransferHost& host)
 {
-    (void)settings;
-    (void)library;
-    (void)buffers;
-    (void)host;
+    TCycleState cycle;
+    const std::int32_t count = library.CountDevices();
+    for (std::int32_t index = 0; index < count; ++index) {
+        // The description buffer lives for this device's turn only.
+        struct TRelease {
+            TransferBuffers& buffers;
+            ~TRelease()
+            {
+                buffers.Info_Puffer.clear();
+                buffers.Info_Puffer.shrink_to_fit();
+            }
+        } release{buffers};
+
+        const std::int32_t length = library.DescriptionLength();
+        buffers.Info_Groesse = length < 0 ? 0 : length;
+        buffers.Info_Puffer.assign(static_cast<std::size_t>(buffers.Info_Groesse) + 1, '\0');
+        library.Describe(index, buffers.Info_Puffer.data(), &buffers.Info_Groesse);
+
+        const std::int32_t handle = library.Open(2, index + 1);
+        if (handle == 0)
+            continue;
+
+        bool failed = false;
+        try {
+            TransferSteps(settings, library, handle, cycle);
+        } catch (...) {
+            failed = true;
+        }
+        if (failed)
+            host.Message(kTransferFailed);
+        library.Close(handle);
+    }
 }

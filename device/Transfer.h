@@ -2,6 +2,7 @@
 #pragma once
 
 #include "device/Gelmar.h"
+#include "platform/clock.h"
 #include "platform/types.h"
 
 #include <cstdint>
@@ -24,6 +25,12 @@ public:
     virtual void Message(const String& text) = 0;
 };
 
+// The host that shows the message in the platform's message box (ShowMessage).
+class TMessageBoxHost final : public ITransferHost {
+public:
+    void Message(const String& text) override;
+};
+
 // The description buffer of the transfer, owned by the main window; meaningful only
 // during one device's turn.
 struct TransferBuffers {
@@ -34,3 +41,12 @@ struct TransferBuffers {
 // One transfer cycle over every device that the library reports.
 void RunTransfer(const TransferSettings& settings, IGelmar& library, TransferBuffers& buffers,
                  ITransferHost& host);
+
+// The time stamp of a backup name, from the date and time fields in the layout the
+// German regional settings give: yyyymmddmmhhnnss (the month stands twice); at
+// exactly midnight the date part alone, yyyymmddmm.
+AnsiString TransferStamp(const TDateTimeParts& now);
+
+// The file-name part of a device path: everything after the last "\", the whole text
+// without one, empty when the text ends with "\". "/" does not separate.
+String DeviceFileName(const String& devicePath);
