@@ -1,7 +1,11 @@
 // The registry accessor: typed values under key paths of HKEY_CURRENT_USER.
 //
 // On Linux the hive is kept in a text file in the syntax of a registry export (see
-// regstore.h); every write is one atomic, locked update of that file.
+// regstore.h); every write is one atomic, locked update of that file, made at once
+// (LazyWrite changes nothing). Reads see the file as it is at the moment of the
+// read. Only HKEY_CURRENT_USER exists: with another RootKey every key is absent.
+// A key path is always taken below the root (a leading backslash is allowed),
+// never relative to the key that is open.
 #pragma once
 
 #include "types.h"
@@ -34,6 +38,9 @@ public:
     bool KeyExists(const String& key);
     void CloseKey();
     bool ValueExists(const String& name);
+    // Removes a value from the open key; false when there is none or it cannot be
+    // removed.
+    bool DeleteValue(const String& name);
 
     // Text of a string value (an expandable string is read unexpanded); empty when
     // the value does not exist; raises ERegistryException for another type.
@@ -41,12 +48,14 @@ public:
     // A REG_DWORD value; raises when missing or of another type.
     std::int32_t ReadInteger(const String& name);
     bool ReadBool(const String& name) { return ReadInteger(name) != 0; }
-    // Set the value in the open key, replacing a value of any type; raise on failure.
+    // Set the value in the open key, replacing a value of any type; raise on failure
+    // (also when no key is open). A text holding a line break, a NUL or a lone
+    // surrogate is stored in hex form, so it reads back exactly.
     void WriteString(const String& name, const String& value);
     void WriteInteger(const String& name, std::int32_t value);
     void WriteBool(const String& name, bool value) { WriteInteger(name, value ? 1 : 0); }
 
 private:
-    String currentKey_;
+    std::string currentKey_; // UTF-8, normalised
     bool open_ = false;
 };

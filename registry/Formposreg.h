@@ -40,6 +40,8 @@ class TThreadSafe {
 public:
     TThreadSafe();
     virtual ~TThreadSafe();
+    TThreadSafe(const TThreadSafe&) = delete;
+    TThreadSafe& operator=(const TThreadSafe&) = delete;
     void Enter();
     void Leave();
 

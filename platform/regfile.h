@@ -1,0 +1,115 @@
+// The hive of HKEY_CURRENT_USER as text in the syntax of a registry export, and
+// its parser and writer. Plain C++: the file, the lock and the atomic replace are
+// the store's business (regstore.h).
+//
+//   Windows Registry Editor Version 5.00
+//
+//   [HKEY_CURRENT_USER\Software\Varnholt\Morvek_CSV\Startwerte]
+//   "Pfad"="C:\\Daten\\"
+//   "Modus"=dword:00000001
+//   "Pfad_Ex"=hex(2):43,00,3a,00,00,00
+//
+// The file is UTF-8 (an initial byte order mark is accepted on reading). A string
+// value escapes backslash and double quote with a backslash; a dword is written as
+// eight lower-case hex digits; every value in hex form (`hex:` and `hex(N):`, with
+// `\` line continuations) is kept exactly as it was read when the file is written
+// again. `@` names the default value of a key. Lines starting with ';' are comments
+// and are not written back. Key and value names compare case-insensitively and keep
+// the spelling they were stored with.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat::regfile {
+
+inline constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
+inline constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
+
+// Registry value types.
+enum : std::uint32_t {
+    REG_NONE = 0,
+    REG_SZ = 1,
+    REG_EXPAND_SZ = 2,
+    REG_BINARY = 3,
+    REG_DWORD = 4,
+};
+
+struct Value {
+    enum class Form { Text, Dword, Hex };
+
+    std::string name; // UTF-8, as stored; empty for the default value "@"
+    Form form = Form::Text;
+    std::uint32_t type = REG_SZ; // REG_SZ for Text, REG_DWORD for Dword, N for hex(N)
+    std::string text; // Form::Text: the text, UTF-8, unescaped
+    std::uint32_t dword = 0; // Form::Dword
+    std::vector<std::uint8_t> bytes; // Form::Hex: the data
+    std::string raw; // Form::Hex: the exact text after '=', written back unchanged
+
+    static Value Text(std::string name, std::string utf8);
+    static Value Dword(std::string name, std::uint32_t number);
+    // A value in hex form of any type; raw is generated from the bytes.
+    static Value Hex(std::string name, std::uint32_t type, std::vector<std::uint8_t> data);
+
+    // The text of a REG_SZ or REG_EXPAND_SZ value, whether it is written as a
+    // quoted text or in hex form (UTF-16LE, up to the first NUL). Empty optional
+    // for any other type or malformed data.
+    std::optional<std::u16string> AsText() const;
+    // The number of a REG_DWORD value (dword: or hex(4) with four bytes).
+    std::optional<std::uint32_t> AsDword() const;
+};
+
+struct Key {
+    std::string path; // below the root, components joined by '\'; empty for the root
+    std::vector<Value> values;
+};
+
+// The keys in file order. Every key listed exists; a key whose subkeys alone are
+// listed exists as well.
+class Hive {
+public:
+    bool KeyExists(std::string_view path) const;
+    // Creates the key and every missing key above it; a new key is placed after
+    // the last key below its parent, as an export orders them.
+    void CreateKey(std::string_view path);
+    // Null when the key is not listed (also for a key that only exists through
+    // its subkeys).
+    Key* FindKey(std::string_view path);
+    const Key* FindKey(std::string_view path) const;
+    const Value* FindValue(std::string_view path, std::string_view name) const;
+    // Sets the value in an existing key (created if needed), replacing a value of
+    // the same name of any type; the stored spelling of the name is kept.
+    void SetValue(std::string_view path, Value value);
+    bool DeleteValue(std::string_view path, std::string_view name);
+    // Adds a key at the end, as the parser meets it; the caller checks it is new.
+    void AppendKey(std::string path);
+
+    const std::vector<Key>& Keys() const { return keys_; }
+
+private:
+    std::vector<Key> keys_;
+};
+
+struct ParseResult {
+    bool ok = false;
+    Hive hive;
+    int line = 0; // where parsing failed (1-based)
+    std::string error; // what failed, German
+};
+
+// An empty text (or one holding only white space) is an empty hive.
+ParseResult Parse(std::string_view text);
+std::string Serialize(const Hive& hive);
+
+// Case-insensitive comparison of names, as the registry compares them: letters of
+// the Latin, Greek and Cyrillic alphabets fold to upper case.
+bool NamesEqual(std::string_view a, std::string_view b);
+
+// Normalises a key path given to the registry: a leading and a trailing backslash
+// are dropped. Empty optional for a path with an empty component.
+std::optional<std::string> NormalizeKeyPath(std::string_view path);
+
+} // namespace plat::regfile

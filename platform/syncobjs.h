@@ -1,0 +1,20 @@
+// TCriticalSection: a lock that one thread may enter again while it holds it.
+#pragma once
+
+#include <mutex>
+
+class TCriticalSection {
+public:
+    TCriticalSection();
+    ~TCriticalSection();
+    TCriticalSection(const TCriticalSection&) = delete;
+    TCriticalSection& operator=(const TCriticalSection&) = delete;
+
+    void Enter();
+    void Leave();
+    void Acquire() { Enter(); }
+    void Release() { Leave(); }
+
+private:
+    std::recursive_mutex mutex_;
+};
