@@ -1,0 +1,222 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using plat::TFile;
+
+namespace {
+
+class Files : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char templ[] = "/tmp/morvek-files-XXXXXX";
+        dir_ = ::mkdtemp(templ);
+        root_ = dir_.string() + "/";
+    }
+    void TearDown() override {
+        plat::testing::ClearFaults();
+        fs::remove_all(dir_);
+    }
+    std::string Path(const std::string& name) const { return root_ + name; }
+    void Write(const std::string& name, const std::string& content) const {
+        std::ofstream(Path(name), std::ios::binary) << content;
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(Path(name), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path dir_;
+    std::string root_;
+};
+
+// Holds an exclusive flock on a file from another process, like another program
+// that has the file open without sharing.
+class OtherProcessLock {
+public:
+    explicit OtherProcessLock(const std::string& path) : path_(path) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setpgid(0, 0); // flock runs its command as a child: end them together
+            ::execlp("flock", "flock", path.c_str(), "sleep", "60", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Wait until the lock is really taken.
+        for (int i = 0; i < 500; ++i) {
+            TFile probe;
+            if (!probe.Open(path, TFile::Mode::Read)) return;
+            probe.Close();
+            ::usleep(10000);
+        }
+    }
+    ~OtherProcessLock() {
+        ::kill(-pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+        // The command's own process may still be ending; wait for the lock to go.
+        for (int i = 0; i < 500; ++i) {
+            TFile probe;
+            if (probe.Open(path_, TFile::Mode::Read)) return;
+            ::usleep(10000);
+        }
+    }
+
+private:
+    std::string path_;
+    pid_t pid_;
+};
+
+} // namespace
+
+TEST_F(Files, ExistenceOfFilesAndFolders) {
+    Write("a.txt", "x");
+    fs::create_directory(Path("sub"));
+    fs::create_symlink(Path("a.txt"), Path("link"));
+    fs::create_symlink(Path("missing"), Path("dangling"));
+    EXPECT_TRUE(plat::FileExists(Path("a.txt")));
+    EXPECT_TRUE(plat::FileExists(Path("link")));
+    EXPECT_FALSE(plat::FileExists(Path("dangling")));
+    EXPECT_FALSE(plat::FileExists(Path("sub")));
+    EXPECT_FALSE(plat::FileExists(""));
+    EXPECT_TRUE(plat::DirectoryExists(Path("sub")));
+    EXPECT_TRUE(plat::DirectoryExists(root_));
+    EXPECT_FALSE(plat::DirectoryExists(Path("a.txt")));
+    EXPECT_FALSE(plat::DirectoryExists(""));
+}
+
+TEST_F(Files, AFileOpenedWithoutSharingCannotBeOpenedAgain) {
+    Write("m.csv", "data");
+    TFile first, second;
+    ASSERT_TRUE(first.Open(Path("m.csv"), TFile::Mode::Read));
+    EXPECT_FALSE(second.Open(Path("m.csv"), TFile::Mode::Read));
+    EXPECT_FALSE(second.Open(Path("m.csv"), TFile::Mode::Create));
+    EXPECT_FALSE(plat::DeleteFile(Path("m.csv")));
+    EXPECT_FALSE(plat::MoveFile(Path("m.csv"), Path("n.csv")));
+    first.Close();
+    EXPECT_EQ(Read("m.csv"), "data");
+    EXPECT_TRUE(second.Open(Path("m.csv"), TFile::Mode::Read));
+}
+
+TEST_F(Files, AnotherProgramHoldingTheFileKeepsItIntact) {
+    Write("m.csv", "data");
+    Write("t.txt", "new");
+    {
+        OtherProcessLock lock(Path("m.csv"));
+        TFile file;
+        EXPECT_FALSE(file.Open(Path("m.csv"), TFile::Mode::Read));
+        EXPECT_FALSE(file.Open(Path("m.csv"), TFile::Mode::Create));
+        EXPECT_FALSE(plat::DeleteFile(Path("m.csv")));
+        EXPECT_FALSE(plat::CopyFile(Path("t.txt"), Path("m.csv"), false));
+        EXPECT_FALSE(plat::CopyFile(Path("m.csv"), Path("copy.csv"), false));
+        EXPECT_EQ(Read("m.csv"), "data");
+    }
+    TFile file;
+    EXPECT_TRUE(file.Open(Path("m.csv"), TFile::Mode::Read));
+}
+
+TEST_F(Files, CreateEmptiesAndReadsBack) {
+    Write("o.txt", "old content");
+    TFile file;
+    ASSERT_TRUE(file.Open(Path("o.txt"), TFile::Mode::Create));
+    EXPECT_EQ(file.Size(), 0);
+    ASSERT_TRUE(file.Write("abc", 3));
+    ASSERT_TRUE(file.Seek(0));
+    char buf[8] = {};
+    EXPECT_EQ(file.Read(buf, sizeof buf), 3);
+    EXPECT_EQ(file.Read(buf, sizeof buf), 0);
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(Read("o.txt"), "abc");
+    EXPECT_FALSE(file.Open(Path("missing"), TFile::Mode::Read));
+    EXPECT_FALSE(file.Open(root_, TFile::Mode::Read));
+}
+
+TEST_F(Files, MoveNeverReplaces) {
+    Write("a", "A");
+    Write("b", "B");
+    EXPECT_FALSE(plat::MoveFile(Path("a"), Path("b")));
+    EXPECT_EQ(Read("a"), "A");
+    EXPECT_EQ(Read("b"), "B");
+    fs::create_directory(Path("sub"));
+    EXPECT_TRUE(plat::MoveFile(Path("a"), Path("sub/a2")));
+    EXPECT_FALSE(fs::exists(Path("a")));
+    EXPECT_EQ(Read("sub/a2"), "A");
+    EXPECT_FALSE(plat::MoveFile(Path("missing"), Path("c")));
+}
+
+TEST_F(Files, MoveAcrossFileSystems) {
+    // /dev/shm is a file system of its own on most machines; skip where it is not.
+    if (!fs::is_directory("/dev/shm")) GTEST_SKIP();
+    std::string other = "/dev/shm/morvek-move-" + std::to_string(::getpid());
+    Write("a", "across");
+    ASSERT_TRUE(plat::MoveFile(Path("a"), other));
+    EXPECT_FALSE(fs::exists(Path("a")));
+    Write("a", "second");
+    EXPECT_FALSE(plat::MoveFile(Path("a"), other)); // never replaces there either
+    std::ifstream in(other);
+    std::string content;
+    in >> content;
+    EXPECT_EQ(content, "across");
+    fs::remove(other);
+}
+
+TEST_F(Files, CopyReplacesOnlyWhenAllowed) {
+    Write("src", "new");
+    Write("dst", "old");
+    EXPECT_FALSE(plat::CopyFile(Path("src"), Path("dst"), true));
+    EXPECT_EQ(Read("dst"), "old");
+    EXPECT_TRUE(plat::CopyFile(Path("src"), Path("dst"), false));
+    EXPECT_EQ(Read("dst"), "new");
+    EXPECT_TRUE(plat::CopyFile(Path("src"), Path("fresh"), true));
+    EXPECT_FALSE(plat::CopyFile(Path("missing"), Path("x"), false));
+    EXPECT_FALSE(plat::CopyFile(Path("src"), root_, false)); // a folder is no target
+    // No temporary file is left behind.
+    int entries = 0;
+    for (auto& e : fs::directory_iterator(dir_)) entries += e.is_regular_file();
+    EXPECT_EQ(entries, 3);
+}
+
+TEST_F(Files, WildcardSearch) {
+    Write("~b.txt", "");
+    Write("~a.txt", "");
+    Write("a.txt", "");
+    Write("~c.TXT", "");
+    Write("out~x.txt", "");
+    fs::create_directory(Path("~0.txt"));
+    AnsiString name;
+    ASSERT_TRUE(plat::FindFirstMatch(Path("~*.txt"), name));
+    EXPECT_EQ(name, "~a.txt"); // name order; the folder ~0.txt does not count
+    ASSERT_TRUE(plat::FindFirstMatch(Path("~?.TXT"), name));
+    EXPECT_EQ(name, "~c.TXT");
+    // A folder text without its closing separator joins the name to the folder's.
+    ASSERT_TRUE(plat::FindFirstMatch(Path("out~*.txt"), name));
+    EXPECT_EQ(name, "out~x.txt");
+    EXPECT_FALSE(plat::FindFirstMatch(Path("~*.csv"), name));
+    EXPECT_FALSE(plat::FindFirstMatch(Path("nofolder/~*.txt"), name));
+}
+
+TEST_F(Files, InjectedFaults) {
+    Write("in.csv", "0123456789");
+    plat::testing::InjectFault(plat::testing::Fault::Read, "in.csv", 4);
+    plat::testing::InjectFault(plat::testing::Fault::Write, "out.txt", 2);
+    TFile in, out;
+    ASSERT_TRUE(in.Open(Path("in.csv"), TFile::Mode::Read));
+    ASSERT_TRUE(out.Open(Path("out.txt"), TFile::Mode::Create));
+    char buf[16];
+    EXPECT_EQ(in.Read(buf, 16), 4);
+    EXPECT_EQ(in.Read(buf, 16), -1);
+    EXPECT_TRUE(out.Write("ab", 2));
+    EXPECT_FALSE(out.Write("c", 1));
+    // A fault is used up by the file that took it.
+    in.Close();
+    ASSERT_TRUE(in.Open(Path("in.csv"), TFile::Mode::Read));
+    EXPECT_EQ(in.Read(buf, 16), 10);
+}
