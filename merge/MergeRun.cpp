@@ -1,11 +1,114 @@
-// The merge run (the work of the main window's Button1Click).
+// The merge run (the work of the main window's Button1Click): checks the settings,
+// takes one record file from the output folder, reads its records, has the master
+// list merged, then moves the record file into the backup folder and the merge
+// output onto the export file.
 #include "merge/MergeRun.h"
+
+#include "merge/MasterMerge.h"
+#include "merge/Messages.h"
+#include "merge/RecordFile.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+
+#include <memory>
+
+namespace {
+
+using merge::MergeOutcome;
+
+// The settings the run needs are usable.
+bool Preconditions(const MergeSettings& s)
+{
+    return !s.Nur_Geraet && s.Trennzeichen.size() == 1 &&
+           plat::FileExists(ToAnsi(s.CSV_Datei)) &&
+           plat::DirectoryExists(ToAnsi(s.Ausgabepfad)) &&
+           plat::DirectoryExists(ToAnsi(s.Sicherungspfad));
+}
+
+// Fills both lists from the line list, dropping the lines without a record, and
+// runs the merge once, right after the last line has been examined.
+MergeOutcome ReadRecordsAndMerge(TStringList& lines, char separator,
+                                 const AnsiString& mergeOutputPath,
+                                 const MergeSettings& settings,
+                                 TStringList& Schluessel_Liste, TStringList& Mengen_Liste,
+                                 IMergeHost& host)
+{
+    // Record lines are text taken from the ANSI code page: the separator byte
+    // stands for the character that byte is in that code page.
+    const char16_t sepChar = FromAnsi(std::string(1, separator))[0];
+    const String quote = settings.Anfuehrzeichen ? String(u"\"") : String();
+    Schluessel_Liste.Clear();
+    Mengen_Liste.Clear();
+    MergeOutcome outcome = MergeOutcome::NothingToMerge;
+    int i = 0;
+    while (i < lines.Count()) {
+        String key;
+        String quantity;
+        if (merge::TakeRecord(lines[i], sepChar, key, quantity)) {
+            Schluessel_Liste.Add(quote + key + quote);
+            Mengen_Liste.Add(quote + quantity + quote);
+            ++i;
+        } else {
+            lines.Delete(i);
+        }
+        if (Schluessel_Liste.Count() == lines.Count())
+            outcome = Stammliste_Abgleichen(separator, mergeOutputPath, settings,
+                                            Schluessel_Liste, Mengen_Liste, host);
+    }
+    return outcome;
+}
+
+} // namespace
 
 void RunMerge(const MergeSettings& settings, TStringList& Schluessel_Liste,
               TStringList& Mengen_Liste, IMergeHost& host)
 {
-    (void)settings;
-    (void)host;
-    Schluessel_Liste.Clear();
-    Mengen_Liste.Clear();
+    if (!Preconditions(settings))
+        return;
+    const char separator = static_cast<char>(settings.Trennzeichen[0] & 0xFF);
+    const AnsiString outputFolder = ToAnsi(settings.Ausgabepfad);
+    const AnsiString mergeOutputPath = outputFolder + "_temp.txt";
+
+    AnsiString foundName;
+    if (!plat::FindFirstMatch(outputFolder + "~*.txt", foundName))
+        return;
+    const AnsiString recordPath = outputFolder + foundName;
+    const AnsiString backupTarget =
+        ToAnsi(settings.Sicherungspfad) + foundName.substr(1, 255);
+
+    MergeOutcome outcome = MergeOutcome::NothingToMerge;
+    std::unique_ptr<TStringList> lines;
+    bool readFailed = false;
+    if (Datei_Laden(recordPath, lines, readFailed)) {
+        outcome = ReadRecordsAndMerge(*lines, separator, mergeOutputPath, settings,
+                                      Schluessel_Liste, Mengen_Liste, host);
+        Schluessel_Liste.Clear();
+        Mengen_Liste.Clear();
+        lines.reset();
+        if (outcome == MergeOutcome::Failed)
+            return;
+    } else if (readFailed) {
+        // A record file that cannot be read whole stays where it is.
+        host.Message(merge::ReadFailed(recordPath));
+        host.CloseMainWindow();
+        return;
+    }
+
+    if (!plat::MoveFile(recordPath, backupTarget)) {
+        host.Message(merge::RenameFailed(backupTarget, recordPath));
+        host.CloseMainWindow();
+    }
+
+    // The export file is replaced only by a finished merge output of this run; a
+    // run without one (no records, or a record file that cannot be opened) leaves
+    // it as it is.
+    if (outcome != MergeOutcome::Completed)
+        return;
+    const AnsiString exportPath = ToAnsi(settings.Export_Datei);
+    if (plat::FileExists(exportPath))
+        plat::DeleteFile(exportPath);
+    if (!plat::MoveFile(mergeOutputPath, exportPath)) {
+        host.Message(merge::RenameFailed(exportPath, mergeOutputPath));
+        host.CloseMainWindow();
+    }
 }

@@ -1,0 +1,33 @@
+// The master list merge: brings the record quantities into the master list.
+#pragma once
+
+#include "merge/MergeRun.h"
+#include "platform/classes.h"
+#include "platform/types.h"
+
+namespace merge {
+
+enum class MergeOutcome {
+    Completed,       // the merge output at the merge output path is finished and closed
+    NothingToMerge,  // the key list is empty: no file was opened, created or written
+    Failed           // a failure message was shown and the main window closed
+};
+
+// The paths of one merge, each built from the output folder text as a prefix.
+struct MergePaths {
+    AnsiString master;      // the CSV_Datei text
+    AnsiString output;      // the merge output "_temp.txt"
+    AnsiString rewind;      // the rewind copy "__temp.txt"
+    AnsiString side;        // the side file "Nicht_angelegt.CSV"
+};
+MergePaths MakeMergePaths(const MergeSettings& settings, const AnsiString& mergeOutputPath);
+
+} // namespace merge
+
+// Merges Schluessel_Liste / Mengen_Liste into the master CSV (settings.CSV_Datei),
+// writing the merge output at mergeOutputPath and the side file beside it. Reads
+// settings.Ausgabepfad, Modus and Anfuehrzeichen. The master CSV is never written.
+merge::MergeOutcome Stammliste_Abgleichen(char separator, const AnsiString& mergeOutputPath,
+                                          const MergeSettings& settings,
+                                          const TStringList& Schluessel_Liste,
+                                          const TStringList& Mengen_Liste, IMergeHost& host);

@@ -1,0 +1,98 @@
+#include "merge/MergeFiles.h"
+
+namespace merge {
+namespace {
+constexpr std::size_t kReadChunk = 1 << 16;
+}
+
+bool InputFile::Open(const AnsiString& path)
+{
+    path_ = path;
+    pos_ = end_ = 0;
+    failed_ = false;
+    buffer_.resize(kReadChunk);
+    return file_.Open(path, plat::TFile::Mode::Read);
+}
+
+int InputFile::Refill(unsigned char& byte)
+{
+    if (failed_ || !file_.IsOpen())
+        return failed_ ? -1 : 0;
+    const std::int64_t got = file_.Read(buffer_.data(), buffer_.size());
+    if (got < 0) {
+        failed_ = true;
+        return -1;
+    }
+    pos_ = 0;
+    end_ = static_cast<std::size_t>(got);
+    if (end_ == 0)
+        return 0;
+    byte = static_cast<unsigned char>(buffer_[pos_++]);
+    return 1;
+}
+
+std::string_view InputFile::NextChunk()
+{
+    if (pos_ < end_) {
+        std::string_view rest(buffer_.data() + pos_, end_ - pos_);
+        pos_ = end_;
+        return rest;
+    }
+    if (failed_ || !file_.IsOpen())
+        return {};
+    const std::int64_t got = file_.Read(buffer_.data(), buffer_.size());
+    if (got < 0) {
+        failed_ = true;
+        return {};
+    }
+    pos_ = end_ = static_cast<std::size_t>(got);
+    return std::string_view(buffer_.data(), end_);
+}
+
+void InputFile::Close()
+{
+    file_.Close();
+    pos_ = end_ = 0;
+}
+
+bool OutputFile::Create(const AnsiString& path)
+{
+    path_ = path;
+    buffer_.clear();
+    buffer_.reserve(kCapacity);
+    failed_ = false;
+    return file_.Open(path, plat::TFile::Mode::Create);
+}
+
+void OutputFile::Spill(std::string_view bytes)
+{
+    Flush();
+    if (bytes.size() >= kCapacity) {
+        if (!failed_ && !file_.Write(bytes.data(), bytes.size()))
+            failed_ = true;
+    } else {
+        buffer_.append(bytes);
+    }
+}
+
+bool OutputFile::Flush()
+{
+    if (!buffer_.empty()) {
+        if (!failed_ && !file_.Write(buffer_.data(), buffer_.size()))
+            failed_ = true;
+        buffer_.clear();
+    }
+    return !failed_;
+}
+
+bool OutputFile::Close()
+{
+    if (!file_.IsOpen())
+        return !failed_;
+    Flush();
+    if (!file_.Close())
+        failed_ = true;
+    return !failed_;
+}
+
+} // namespace merge

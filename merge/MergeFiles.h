@@ -1,0 +1,83 @@
+// Buffered reading and writing of the merge's files over plat::TFile. The bytes
+// that reach the file are exactly the bytes handed to Write, in order; a read or
+// write error is remembered so that the merge can stop instead of handing on a
+// truncated list.
+#pragma once
+
+#include "platform/files.h"
+#include "platform/types.h"
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace merge {
+
+// A file read front to back, one byte or one chunk at a time.
+class InputFile {
+public:
+    // Opens an existing file for reading, without sharing.
+    bool Open(const AnsiString& path);
+    // 1: a byte was delivered; 0: end of the file; -1: read error (sticky).
+    int Next(unsigned char& byte)
+    {
+        if (pos_ < end_) {
+            byte = static_cast<unsigned char>(buffer_[pos_++]);
+            return 1;
+        }
+        return Refill(byte);
+    }
+    // The next chunk of the file: an empty view at the end or on error (see Failed).
+    std::string_view NextChunk();
+    bool Failed() const { return failed_; }
+    void Close();
+    const AnsiString& Path() const { return path_; }
+
+private:
+    int Refill(unsigned char& byte);
+
+    plat::TFile file_;
+    AnsiString path_;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    bool failed_ = false;
+};
+
+// A file created (or emptied) and written front to back.
+class OutputFile {
+public:
+    // Creates the file, or empties it, without sharing.
+    bool Create(const AnsiString& path);
+    void Write(std::string_view bytes)
+    {
+        if (buffer_.size() + bytes.size() > kCapacity)
+            Spill(bytes);
+        else
+            buffer_.append(bytes);
+    }
+    void Put(char byte)
+    {
+        if (buffer_.size() >= kCapacity)
+            Flush();
+        buffer_.push_back(byte);
+    }
+    // True while every byte so far has reached the file.
+    bool Flush();
+    bool Failed() const { return failed_; }
+    bool IsOpen() const { return file_.IsOpen(); }
+    // Writes what is buffered and closes; false when any write or the close failed.
+    bool Close();
+    const AnsiString& Path() const { return path_; }
+
+private:
+    static constexpr std::size_t kCapacity = 1 << 16;
+    void Spill(std::string_view bytes);
+
+    plat::TFile file_;
+    AnsiString path_;
+    std::string buffer_;
+    bool failed_ = false;
+};
+
+} // namespace merge

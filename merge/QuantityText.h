@@ -1,0 +1,28 @@
+// The new quantity text of a master line whose key matched a device key.
+#pragma once
+
+#include "platform/types.h"
+
+#include <string_view>
+
+namespace merge {
+
+struct NewQuantity {
+    AnsiString text;         // written in place of the line's quantity field
+    bool deviceBad = false;  // the device quantity is no number ("Menge falsch")
+    bool masterBad = false;  // the master quantity is no number ("Menge falsch")
+};
+
+// Modus 0 ("Überschreiben") writes the device entry as it is; 1 ("Addieren") adds
+// the device number to the master number; every other index (2 "Subtrahieren",
+// -1 none) subtracts it. With quoting, the first and last character of both texts
+// are stripped before the conversion, and the result is put in double quotes.
+// A text that does not convert counts as 0.
+NewQuantity NewQuantityText(int Modus, bool Anfuehrzeichen, const String& deviceEntry,
+                            std::string_view masterField);
+
+// The side file's lines, each ended by CR LF.
+AnsiString MissingKeyLine(const String& key, char separator, const String& quantity);
+AnsiString BadQuantityLine(const String& key, char separator);
+
+} // namespace merge

@@ -1,0 +1,135 @@
+// morvek-abgleich: one merge run with the settings given on the command line.
+// It never reads or writes the settings store. Messages go to standard error.
+// Exit status: 0 the run ended normally (also with nothing to do), 1 it stopped
+// with a fatal message, 2 usage error.
+#include "merge/MergeRun.h"
+#include "platform/codepage.h"
+#include "platform/sysutils.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* const kUsage =
+    "Aufruf: morvek-abgleich --csv-datei DATEI --ausgabepfad TEXT --sicherungspfad TEXT\n"
+    "                        --export-datei DATEI [--trennzeichen Z] [--anfuehrzeichen]\n"
+    "                        [--modus N] [--dezimaltrenner Z]\n"
+    "\n"
+    "Führt einen Abgleich aus: nimmt die erste Datei \"~*.txt\" aus dem Ausgabepfad,\n"
+    "gleicht ihre Mengen mit der CSV-Datei ab und ersetzt die Export-Datei.\n"
+    "\n"
+    "  --csv-datei DATEI       Stammliste (wird nie geschrieben)\n"
+    "  --ausgabepfad TEXT      Ausgabepfad, ein Ordner endet mit \"/\"\n"
+    "  --sicherungspfad TEXT   Sicherungspfad, ein Ordner endet mit \"/\"\n"
+    "  --export-datei DATEI    Export-Datei\n"
+    "  --trennzeichen Z        Trennzeichen, ein Zeichen (Vorgabe \";\")\n"
+    "  --anfuehrzeichen        Schlüssel und Mengen in Anführungszeichen\n"
+    "  --modus N               0 Überschreiben (Vorgabe), 1 Addieren, 2 Subtrahieren,\n"
+    "                          -1 keiner (subtrahiert)\n"
+    "  --dezimaltrenner Z      Dezimaltrennzeichen (Vorgabe: aus dem Gebietsschema)\n"
+    "  --help                  diese Hilfe\n"
+    "\n"
+    "Exit-Status: 0 beendet, 1 mit Fehlermeldung abgebrochen, 2 Aufruffehler.\n";
+
+class StderrHost : public IMergeHost {
+public:
+    void Message(const String& text) override
+    {
+        const std::string utf8 = ToUtf8(text) + "\n";
+        std::fputs(utf8.c_str(), stderr);
+        std::fflush(stderr);
+    }
+    void CloseMainWindow() override { closed = true; }
+    bool closed = false;
+};
+
+int Usage(const std::string& problem)
+{
+    if (!problem.empty())
+        std::fprintf(stderr, "morvek-abgleich: %s\n\n", problem.c_str());
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+bool ParseModus(const std::string& text, int& modus)
+{
+    if (text == "-1" || text == "0" || text == "1" || text == "2") {
+        modus = std::stoi(text);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MergeSettings settings;
+    settings.Trennzeichen = u";";
+    bool haveCsv = false, haveOut = false, haveBackup = false, haveExport = false;
+    String decimal;
+    bool haveDecimal = false;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--anfuehrzeichen") {
+            settings.Anfuehrzeichen = true;
+            continue;
+        }
+        const bool takesValue = arg == "--csv-datei" || arg == "--ausgabepfad" ||
+                                arg == "--sicherungspfad" || arg == "--export-datei" ||
+                                arg == "--trennzeichen" || arg == "--modus" ||
+                                arg == "--dezimaltrenner";
+        if (!takesValue)
+            return Usage("unbekannte Option " + arg);
+        if (i + 1 >= argc)
+            return Usage("Wert fehlt für " + arg);
+        const std::string value = argv[++i];
+        const String text = FromUtf8(value);
+        if (arg == "--csv-datei") {
+            settings.CSV_Datei = text;
+            haveCsv = true;
+        } else if (arg == "--ausgabepfad") {
+            settings.Ausgabepfad = text;
+            haveOut = true;
+        } else if (arg == "--sicherungspfad") {
+            settings.Sicherungspfad = text;
+            haveBackup = true;
+        } else if (arg == "--export-datei") {
+            settings.Export_Datei = text;
+            haveExport = true;
+        } else if (arg == "--trennzeichen") {
+            if (text.size() != 1)
+                return Usage("--trennzeichen braucht genau ein Zeichen");
+            settings.Trennzeichen = text;
+        } else if (arg == "--modus") {
+            if (!ParseModus(value, settings.Modus))
+                return Usage("--modus muss -1, 0, 1 oder 2 sein");
+        } else {
+            if (text.size() != 1)
+                return Usage("--dezimaltrenner braucht genau ein Zeichen");
+            decimal = text;
+            haveDecimal = true;
+        }
+    }
+    if (!haveCsv || !haveOut || !haveBackup || !haveExport)
+        return Usage("--csv-datei, --ausgabepfad, --sicherungspfad und --export-datei "
+                     "sind anzugeben");
+
+    if (haveDecimal)
+        FormatSettings().DecimalSeparator = decimal[0];
+    else
+        LoadRegionalSettings();
+
+    TStringList Schluessel_Liste;
+    TStringList Mengen_Liste;
+    StderrHost host;
+    RunMerge(settings, Schluessel_Liste, Mengen_Liste, host);
+    return host.closed ? 1 : 0;
+}
