@@ -1,0 +1,246 @@
+// The transfer cycle against an in-process fake of the vendor library: call order,
+// arguments, exceptions; and the names it builds.
+#include "device_support.h"
+
+#include "device/Transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace devtest;
+
+namespace {
+
+// A fake of the eight operations. Device numbers start at 1; a handle of 0 means the
+// device cannot be opened. Fetch writes the PC file unless told otherwise.
+class FakeGelmar final : public IGelmar {
+public:
+    std::int32_t count = 0;
+    std::int32_t descriptionLength = 16;
+    std::vector<std::int32_t> handles;  // per device number - 1
+    std::string fetchContent = "4711;1\n";
+    std::int32_t fetchResult = 1;
+    std::string throwIn;                // "Fetch", "Remove" or "Send": throws there...
+    std::int32_t throwForHandle = 0;    // ...for this handle
+    std::vector<std::size_t> describeBufferSizes;
+    const TransferBuffers* buffers = nullptr;
+
+    std::int32_t CountDevices() override { return count; }
+    std::int32_t DescriptionLength() override { return descriptionLength; }
+    std::int32_t Describe(std::int32_t, char*, std::int32_t* length) override
+    {
+        if (buffers != nullptr)
+            describeBufferSizes.push_back(buffers->Info_Puffer.size());
+        *length = 3;
+        return 1;
+    }
+    std::int32_t Open(std::int32_t, std::int32_t number) override
+    {
+        return handles.at(static_cast<std::size_t>(number - 1));
+    }
+    std::int32_t Fetch(std::int32_t handle, const char*, const char* pcPath) override
+    {
+        MaybeThrow("Fetch", handle);
+        if (fetchResult != 0)
+            WriteText(fs::path(AnsiToUtf8(pcPath)), fetchContent);
+        return fetchResult;
+    }
+    std::int32_t Remove(std::int32_t handle, const char*) override
+    {
+        MaybeThrow("Remove", handle);
+        return 1;
+    }
+    std::int32_t Send(std::int32_t handle, const char*, const char*) override
+    {
+        MaybeThrow("Send", handle);
+        return 1;
+    }
+    std::int32_t Close(std::int32_t) override { return 1; }
+
+private:
+    void MaybeThrow(const std::string& operation, std::int32_t handle)
+    {
+        if (operation == throwIn && handle == throwForHandle)
+            throw std::runtime_error("device " + std::to_string(handle));
+    }
+};
+
+class FakeTransfer : public ::testing::Test {
+protected:
+    FakeTransfer() : recorder(fake, log), host(log)
+    {
+        settings.Source_Datei = u"\\Daten\\~Inventur.txt";
+        settings.Sicherungspfad = Text(dir.path(), "/Sicherung/");
+        settings.Ausgabepfad = Text(dir.path(), "/Ausgabe/");
+        fs::create_directories(dir.path() / "Sicherung");
+        fs::create_directories(dir.path() / "Ausgabe");
+        WriteText(dir.path() / "Lockup.txt", Fixture("Lockup.txt"));
+        fake.buffers = &buffers;
+    }
+
+    void Run() { RunTransfer(settings, recorder, buffers, host); }
+
+    TempDir dir;
+    FixedClock clock;
+    FakeGelmar fake;
+    CallLog log;
+    RecordingGelmar recorder;
+    RecordingHost host;
+    TransferBuffers buffers;
+    TransferSettings settings;
+};
+
+const String kFailed = u"Fehler bei der Übertragung";
+
+} // namespace
+
+TEST_F(FakeTransfer, CallsTheOperationsInOrderWithTheirArguments)
+{
+    fake.count = 2;
+    fake.handles = {0, 77};
+    settings.Lockup = true;
+    settings.Lockup_Datei = Text(dir.path(), "/Lockup.txt");
+    settings.Lockup_Geraet = u"\\Lockup.txt";
+    Run();
+    const std::string backup = (dir.path() / "Sicherung").string() + "/~" + kFixedStamp + ".txt";
+    const CallLog expected = {
+        "Count",
+        "Length", "Describe 0 16", "Open 2 1",
+        "Length", "Describe 1 16", "Open 2 2",
+        "Fetch \\Daten\\~Inventur.txt",
+        "Remove \\Daten\\~Inventur.txt",
+        "Send " + (dir.path() / "Lockup.txt").string() + " \\Lockup.txt",
+        "Close",
+    };
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(ReadText(backup), fake.fetchContent);
+    EXPECT_EQ(ReadText(dir.path() / "Ausgabe" / "~Inventur.txt"), fake.fetchContent);
+    EXPECT_TRUE(fs::exists(dir.path() / "~Lockup.txt"));
+    EXPECT_EQ(fake.describeBufferSizes, (std::vector<std::size_t>{17, 17}));
+    EXPECT_TRUE(buffers.Info_Puffer.empty());
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(FakeTransfer, NegativeDescriptionLengthCountsAsZero)
+{
+    fake.count = 1;
+    fake.handles = {0};
+    fake.descriptionLength = -5;
+    Run();
+    EXPECT_EQ(log, (CallLog{"Count", "Length", "Describe 0 0", "Open 2 1"}));
+    EXPECT_EQ(fake.describeBufferSizes, (std::vector<std::size_t>{1}));
+}
+
+TEST_F(FakeTransfer, NegativeCountVisitsNoDevice)
+{
+    fake.count = -3;
+    Run();
+    EXPECT_EQ(log, (CallLog{"Count"}));
+}
+
+// An exception in any transfer step: the message once, then the close, then the next
+// device, which is transferred in full.
+TEST_F(FakeTransfer, ExceptionInATransferStepShowsTheMessageClosesAndGoesOn)
+{
+    for (const std::string step : {"Fetch", "Remove", "Send"}) {
+        SCOPED_TRACE(step);
+        log.clear();
+        host.messages.clear();
+        fake.count = 2;
+        fake.handles = {11, 12};
+        fake.throwIn = step;
+        fake.throwForHandle = 11;
+        settings.Lockup = true;
+        settings.Lockup_Datei = Text(dir.path(), "/Lockup.txt");
+        settings.Lockup_Geraet = u"\\Lockup.txt";
+        WriteText(dir.path() / "Lockup.txt", Fixture("Lockup.txt"));
+        fs::remove(dir.path() / "~Lockup.txt");
+        Run();
+
+        const auto message = std::find(log.begin(), log.end(), "Message " + ToUtf8(kFailed));
+        ASSERT_NE(message, log.end());
+        ASSERT_NE(message, log.begin());
+        EXPECT_EQ((message - 1)->rfind(step, 0), 0u) << *(message - 1);  // the failing call
+        EXPECT_EQ(*(message + 1), "Close");
+        EXPECT_EQ(host.messages, std::vector<String>{kFailed});
+        // The second device runs through.
+        const CallLog tail(message + 2, log.end());
+        EXPECT_EQ(tail.front(), "Length");
+        EXPECT_EQ(tail.back(), "Close");
+        EXPECT_NE(std::find(tail.begin(), tail.end(), "Remove \\Daten\\~Inventur.txt"), tail.end());
+    }
+}
+
+TEST_F(FakeTransfer, FailedFetchLeavesTheRecordFileOnTheDevice)
+{
+    fake.count = 1;
+    fake.handles = {5};
+    fake.fetchResult = 0;
+    Run();
+    EXPECT_EQ(log, (CallLog{"Count", "Length", "Describe 0 16", "Open 2 1",
+                            "Fetch \\Daten\\~Inventur.txt", "Close"}));
+    EXPECT_TRUE(Names(dir.path() / "Ausgabe").empty());
+    EXPECT_TRUE(host.messages.empty());
+}
+
+// Source_Datei ending in "\": the working copy has no name, its target is the output
+// folder's text itself, and the copy fails without notice.
+TEST_F(FakeTransfer, SourceEndingInBackslashGivesNoWorkingCopy)
+{
+    fake.count = 1;
+    fake.handles = {5};
+    settings.Source_Datei = u"\\Daten\\";
+    Run();
+    EXPECT_EQ(Names(dir.path() / "Sicherung"), std::vector<std::string>{std::string("~") + kFixedStamp + ".txt"});
+    EXPECT_TRUE(Names(dir.path() / "Ausgabe").empty());
+    EXPECT_TRUE(fs::is_directory(dir.path() / "Ausgabe"));
+    EXPECT_TRUE(host.messages.empty());
+}
+
+// Exceptions while counting, describing or opening are not the transfer steps' and
+// leave the cycle; the description buffer is released all the same.
+TEST_F(FakeTransfer, ExceptionWhileOpeningLeavesTheCycle)
+{
+    fake.count = 2;
+    fake.handles = {};  // Open throws std::out_of_range
+    EXPECT_THROW(Run(), std::out_of_range);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(buffers.Info_Puffer.empty());
+}
+
+TEST(TransferStamp, FromTheFieldsInTheGermanLayout)
+{
+    struct Case {
+        TDateTimeParts now;
+        const char* stamp;
+    };
+    const Case cases[] = {
+        {{2024, 12, 14, 9, 5, 3, 250}, "2024121412090503"},
+        {{2024, 1, 2, 23, 59, 59, 999}, "2024010201235959"},
+        {{2024, 1, 2, 0, 0, 0, 0}, "2024010201"},          // midnight: the date alone
+        {{2024, 1, 2, 0, 0, 0, 1}, "2024010201000000"},
+        {{2024, 1, 2, 0, 0, 1, 0}, "2024010201000001"},
+        {{987, 3, 4, 5, 6, 7, 0}, "0987030403050607"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TransferStamp(c.now), c.stamp);
+}
+
+TEST(DeviceFileName, AfterTheLastBackslashOnly)
+{
+    struct Case {
+        String path;
+        String name;
+    };
+    const Case cases[] = {
+        {u"\\Daten\\~Inventur.txt", u"~Inventur.txt"},
+        {u"~Inventur.txt", u"~Inventur.txt"},
+        {u"\\Daten\\", u""},
+        {u"Daten/~Inventur.txt", u"Daten/~Inventur.txt"},
+        {u"\\a\\b/c.txt", u"b/c.txt"},
+        {u"", u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DeviceFileName(c.path), c.name) << ToUtf8(c.path);
+}
