@@ -161,7 +161,7 @@ void TakeFaults(const AnsiString& path, std::int64_t& readFault, std::int64_t& w
 
 bool FileExists(const AnsiString& path) {
     struct stat st {};
-    return !path.empty() && ::stat(Native(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return !path.empty() && ::stat(Native(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool DirectoryExists(const AnsiString& path) { return !path.empty() && IsDir(Native(path)); }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,6 +87,8 @@ TEST_F(Files, ExistenceOfFilesAndFolders) {
     EXPECT_TRUE(plat::FileExists(Path("link")));
     EXPECT_FALSE(plat::FileExists(Path("dangling")));
     EXPECT_FALSE(plat::FileExists(Path("sub")));
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(plat::FileExists(Path("fifo"))); // opening it would block the cycle
     EXPECT_FALSE(plat::FileExists(""));
     EXPECT_TRUE(plat::DirectoryExists(Path("sub")));
     EXPECT_TRUE(plat::DirectoryExists(root_));

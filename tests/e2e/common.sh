@@ -1,0 +1,68 @@
+# Shared set-up of the end-to-end tests: a working folder with the device
+# libraries, one simulated device holding a record file, a master list, output
+# and backup folders, and a settings store of its own.
+# Usage: source common.sh BIN_DIR DATA_DIR
+BIN="$1"
+DATA="$2"
+WORK="$(mktemp -d /tmp/morvek-e2e-XXXXXX)"
+export XDG_CONFIG_HOME="$WORK/config"
+export GELMAR_GERAETE="$WORK/Geraete"
+export LC_ALL=C
+STORE="$XDG_CONFIG_HOME/morvek-csv/HKEY_CURRENT_USER.reg"
+
+cp "$BIN/Gelmar.dll" "$BIN/Communication.dll" "$WORK/"
+mkdir -p "$WORK/Geraete/G1/Daten" "$WORK/ausgabe" "$WORK/sicherung" "$XDG_CONFIG_HOME/morvek-csv"
+cp "$DATA/record.txt" "$WORK/Geraete/G1/Daten/~Inventur.txt"
+cp "$DATA/master.csv" "$WORK/master.csv"
+cat > "$STORE" <<REG
+Windows Registry Editor Version 5.00
+
+[HKEY_CURRENT_USER\\Software\\Varnholt\\Morvek_CSV\\Startwerte]
+"Morvek_Datei"="\\\\Daten\\\\~Inventur.txt"
+"CSV_Datei"="$WORK/master.csv"
+"Pfad"="$WORK/ausgabe/"
+"Sicherungspfad"="$WORK/sicherung/"
+"Export_Datei"="$WORK/export.csv"
+"Trennzeichen"=";"
+"Anfuehrzeichen"=dword:00000000
+"Nur_Geraet"=dword:00000000
+"Lockup"=dword:00000000
+"Modus"=dword:00000001
+"LockupDatei"=""
+"Lockup_Geraet"=""
+
+REG
+chmod 600 "$STORE"
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$WORK/stderr" ] && sed 's/^/  program: /' "$WORK/stderr" >&2
+    exit 1
+}
+
+# wait_for SECONDS COMMAND...: polls until the command succeeds.
+wait_for() {
+    local limit=$(( $1 * 10 )); shift
+    local i
+    for (( i = 0; i < limit; i++ )); do
+        if "$@"; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# The merged files a first cycle must leave.
+check_first_cycle() {
+    cmp -s "$WORK/export.csv" "$DATA/export.expected" || fail "export file differs"
+    cmp -s "$WORK/ausgabe/Nicht_angelegt.CSV" "$DATA/side.expected" || fail "side file differs"
+    local backups=( "$WORK"/sicherung/~????????????????.txt )
+    [ -f "${backups[0]}" ] || fail "no stamped backup copy"
+    cmp -s "${backups[0]}" "$DATA/record.txt" || fail "backup copy differs"
+    cmp -s "$WORK/sicherung/Inventur.txt" "$DATA/record.txt" || fail "processed record file not in the backup folder"
+    [ ! -e "$WORK/Geraete/G1/Daten/~Inventur.txt" ] || fail "record file still on the device"
+}
+
+placement_saved() {
+    grep -qi '^\[HKEY_CURRENT_USER\\Software\\Varnholt\\Morvek_CSV\\Forms\\Form15\]' "$STORE" &&
+        grep -qi '^"Maximized"=dword:' "$STORE" && grep -qi '^"Height"=dword:' "$STORE"
+}
