@@ -1,0 +1,66 @@
+// Shared helpers of the merge tests: a scratch folder, whole-file reads and writes,
+// a host that records the message boxes, and a lock held by another process.
+#pragma once
+
+#include "merge/MergeRun.h"
+#include "platform/types.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace mergetest {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> ReadBytes(const fs::path& path);
+void WriteBytes(const fs::path& path, const std::string& bytes);
+
+// Records every message box (as UTF-8) and whether the main window was closed.
+class RecordingHost : public IMergeHost {
+public:
+    void Message(const String& text) override;
+    void CloseMainWindow() override { ++closes; }
+    std::vector<std::string> messages;
+    int closes = 0;
+};
+
+// A fresh folder with "out/" (output folder) and "bak/" (backup folder).
+class Scratch {
+public:
+    Scratch();
+    ~Scratch();
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    const fs::path& Root() const { return root_; }
+    fs::path Out(const std::string& name = {}) const { return root_ / "out" / name; }
+    fs::path Bak(const std::string& name = {}) const { return root_ / "bak" / name; }
+    // Settings for a run over this folder: master "master.csv", export "export.csv".
+    MergeSettings Settings() const;
+    std::string OutPrefix() const { return (root_ / "out").string() + "/"; }
+
+private:
+    fs::path root_;
+};
+
+// Holds an exclusive flock on a file from another process (`flock FILE sleep`),
+// like another program that has the file open without sharing.
+class OtherProcessLock {
+public:
+    explicit OtherProcessLock(const fs::path& path);
+    ~OtherProcessLock();
+    OtherProcessLock(const OtherProcessLock&) = delete;
+    OtherProcessLock& operator=(const OtherProcessLock&) = delete;
+
+private:
+    fs::path path_;
+    pid_t pid_ = -1;
+};
+
+// The folder of the merge fixtures.
+fs::path DataDir();
+
+} // namespace mergetest
