@@ -1,0 +1,59 @@
+// Single instance: a lock in the user's runtime folder decides who is first; the
+// first instance listens on a local socket beside it, and a later start connects
+// and asks it to activate.
+#include "platform/instance.h"
+
+#include "platform/posix/runtime_lock.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QObject>
+#include <QThread>
+
+namespace plat {
+
+struct TSingleInstance::Impl {
+    posix::TRuntimeLock lock;
+    std::unique_ptr<QLocalServer> server;
+};
+
+TSingleInstance::TSingleInstance() : impl_(std::make_unique<Impl>()) {}
+
+TSingleInstance::~TSingleInstance() = default;
+
+bool TSingleInstance::Acquire(std::function<void()> onActivate) {
+    const QString folder = QString::fromStdString(posix::RuntimeFolder());
+    const QString socketPath = folder + QStringLiteral("/instance.socket");
+    if (impl_->lock.TryLock((folder + QStringLiteral("/instance.lock")).toStdString())) {
+        // A socket left behind by an instance that died is ours to replace.
+        QLocalServer::removeServer(socketPath);
+        impl_->server = std::make_unique<QLocalServer>();
+        impl_->server->setSocketOptions(QLocalServer::UserAccessOption);
+        QLocalServer* server = impl_->server.get();
+        QObject::connect(server, &QLocalServer::newConnection, server, [server, onActivate] {
+            while (QLocalSocket* peer = server->nextPendingConnection()) {
+                QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+                QObject::connect(peer, &QLocalSocket::readyRead, peer, [peer, onActivate] {
+                    if (peer->readAll().contains("activate") && onActivate) onActivate();
+                });
+            }
+        });
+        server->listen(socketPath);
+        return true;
+    }
+    // The first instance may still be starting: give it a moment to listen.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath);
+        if (socket.waitForConnected(250)) {
+            socket.write("activate\n");
+            socket.waitForBytesWritten(1000);
+            socket.disconnectFromServer();
+            return false;
+        }
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+} // namespace plat
