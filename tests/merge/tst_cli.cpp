@@ -1,0 +1,120 @@
+// morvek-abgleich: one merge run from the command line.
+#include "MergeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <sys/wait.h>
+
+using namespace mergetest;
+
+namespace {
+
+struct CliResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class Cli : public ::testing::Test {
+protected:
+    // Runs the tool in the scratch folder with the given arguments (shell words).
+    CliResult Run(const std::string& args)
+    {
+        const std::string command = "cd '" + dir.Root().string() + "' && LC_ALL=C '" +
+                                    std::string(MORVEK_BIN_DIR) + "/morvek-abgleich' " + args +
+                                    " >stdout.txt 2>stderr.txt";
+        const int raw = std::system(command.c_str());
+        CliResult r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = ReadBytes(dir.Root() / "stdout.txt").value_or("");
+        r.err = ReadBytes(dir.Root() / "stderr.txt").value_or("");
+        return r;
+    }
+
+    static constexpr const char* kFolders =
+        "--csv-datei master.csv --ausgabepfad out/ --sicherungspfad bak/ "
+        "--export-datei export.csv";
+
+    Scratch dir;
+};
+
+TEST_F(Cli, MergesWithGivenSettings)
+{
+    WriteBytes(dir.Root() / "master.csv", "\"A\";\"1,5\";x\r\n\"B\";\"2\"\r\n");
+    WriteBytes(dir.Out("~Daten.txt"), "B:1\r\nA:1\r\nC:4\r\n");
+    const CliResult r = Run(std::string(kFolders) +
+                            " --trennzeichen ';' --anfuehrzeichen --modus 2 --dezimaltrenner ,");
+    // The separator ';' is given, the record lines use ':' and are all dropped.
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(fs::exists(dir.Root() / "export.csv"));
+    EXPECT_TRUE(fs::exists(dir.Bak("Daten.txt")));
+
+    WriteBytes(dir.Out("~Daten.txt"), "B:1\r\nA:1\r\nC:4\r\n");
+    const CliResult r2 = Run(std::string(kFolders) +
+                             " --trennzeichen : --anfuehrzeichen --modus 2 --dezimaltrenner ,");
+    EXPECT_EQ(r2.status, 1) << r2.err; // the backup folder already holds Daten.txt
+    EXPECT_EQ(r2.err, "Fehler bei der Umbenennung der Datei bak/Daten.txt in out/~Daten.txt!\n"
+                      "Programm wird beendet!\n");
+    // The export step still ran; the master list uses ';', so no key is found.
+    EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "\"A\";\"1,5\";x\r\n\"B\";\"2\"\r\n");
+    EXPECT_EQ(ReadBytes(dir.Out("Nicht_angelegt.CSV")),
+              "\"B\":\"1\"\r\n\"A\":\"1\"\r\n\"C\":\"4\"\r\n");
+}
+
+TEST_F(Cli, DefaultsAndLocaleDecimalSeparator)
+{
+    WriteBytes(dir.Root() / "master.csv", "A;1.5\r\nB;2\r\n");
+    WriteBytes(dir.Out("~Daten.txt"), "B;7\r\nA;1\r\n");
+    CliResult r = Run(kFolders); // mode 0: overwrite
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "A;1\r\nB;7\r\n");
+
+    WriteBytes(dir.Out("~Daten2.txt"), "A;1\r\n");
+    r = Run(std::string(kFolders) + " --modus 1"); // the C locale's "."
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "A;2.5\r\nB;2\r\n");
+
+    r = Run(kFolders); // nothing to do
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Cli, FatalMessageGivesStatusOne)
+{
+    WriteBytes(dir.Root() / "master.csv", "A;1\r\n");
+    WriteBytes(dir.Out("~Daten.txt"), "A;2\r\n");
+    OtherProcessLock lock(dir.Root() / "master.csv");
+    const CliResult r = Run(kFolders);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Fehler bei der Erstellung der CSV-Datei master.csv!\n"
+                     "Programm wird beendet!\n");
+    EXPECT_TRUE(fs::exists(dir.Out("~Daten.txt")));
+    EXPECT_FALSE(fs::exists(dir.Root() / "export.csv"));
+}
+
+TEST_F(Cli, UsageErrorsAndHelp)
+{
+    const char* bad[] = {
+        "",
+        "--csv-datei master.csv --ausgabepfad out/ --sicherungspfad bak/",
+        "--unbekannt",
+        "--csv-datei",
+    };
+    for (const char* args : bad) {
+        const CliResult r = Run(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.err.find("Aufruf: morvek-abgleich"), std::string::npos) << args;
+    }
+    for (const char* option : {" --modus 3", " --modus x", " --trennzeichen ';;'",
+                               " --trennzeichen ''", " --dezimaltrenner ''"}) {
+        EXPECT_EQ(Run(std::string(kFolders) + option).status, 2) << option;
+    }
+    const CliResult help = Run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--dezimaltrenner"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+// The merge run's preconditions, the search for the record file and the folder
+// texts as prefixes.
+#include "MergeTestSupport.h"
+
+#include "merge/MasterMerge.h"
+#include "merge/MergeRun.h"
+#include "platform/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace mergetest;
+
+namespace {
+
+// Each setting that keeps the run from starting: nothing happens, nothing is said.
+TEST(MergeRun, UnusableSettingsDoNothing)
+{
+    const std::pair<const char*, std::function<void(MergeSettings&, const Scratch&)>> rows[] = {
+        {"device only", [](MergeSettings& s, const Scratch&) { s.Nur_Geraet = true; }},
+        {"empty separator", [](MergeSettings& s, const Scratch&) { s.Trennzeichen = u""; }},
+        {"two separators", [](MergeSettings& s, const Scratch&) { s.Trennzeichen = u";;"; }},
+        {"master missing", [](MergeSettings& s, const Scratch& d) {
+             s.CSV_Datei = FromUtf8((d.Root() / "fehlt.csv").string()); }},
+        {"master is a folder", [](MergeSettings& s, const Scratch& d) {
+             s.CSV_Datei = FromUtf8(d.Root().string() + "/bak"); }},
+        {"output folder missing", [](MergeSettings& s, const Scratch& d) {
+             s.Ausgabepfad = FromUtf8((d.Root() / "fehlt").string() + "/"); }},
+        {"backup folder missing", [](MergeSettings& s, const Scratch& d) {
+             s.Sicherungspfad = FromUtf8((d.Root() / "fehlt").string() + "/"); }},
+    };
+    for (const auto& [name, spoil] : rows) {
+        Scratch dir;
+        WriteBytes(dir.Root() / "master.csv", "A;1\r\n");
+        WriteBytes(dir.Out("~Daten.txt"), "A;2\r\n");
+        WriteBytes(dir.Root() / "export.csv", "alt");
+        MergeSettings settings = dir.Settings();
+        spoil(settings, dir);
+        TStringList keys, quantities;
+        RecordingHost host;
+        RunMerge(settings, keys, quantities, host);
+        EXPECT_TRUE(host.messages.empty()) << name;
+        EXPECT_EQ(host.closes, 0) << name;
+        EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt")), "A;2\r\n") << name;
+        EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "alt") << name;
+        EXPECT_FALSE(fs::exists(dir.Out("_temp.txt"))) << name;
+        EXPECT_FALSE(fs::exists(dir.Out("Nicht_angelegt.CSV"))) << name;
+    }
+}
+
+TEST(MergeRun, NoRecordFileDoesNothing)
+{
+    Scratch dir;
+    WriteBytes(dir.Root() / "master.csv", "A;1\r\n");
+    WriteBytes(dir.Out("Daten.txt"), "A;2\r\n");  // no tilde
+    WriteBytes(dir.Out("~Daten.csv"), "A;2\r\n"); // not .txt
+    WriteBytes(dir.Root() / "export.csv", "alt");
+    TStringList keys, quantities;
+    RecordingHost host;
+    RunMerge(dir.Settings(), keys, quantities, host);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "alt");
+    EXPECT_FALSE(fs::exists(dir.Out("Nicht_angelegt.CSV")));
+    EXPECT_TRUE(fs::exists(dir.Out("Daten.txt")));
+}
+
+TEST(MergeRun, TakesOneRecordFilePerRun)
+{
+    Scratch dir;
+    WriteBytes(dir.Root() / "master.csv", "A;1\r\nB;1\r\n");
+    WriteBytes(dir.Out("~a.txt"), "A;5\r\n");
+    WriteBytes(dir.Out("~b.txt"), "B;7\r\n");
+    TStringList keys, quantities;
+    RecordingHost host;
+    RunMerge(dir.Settings(), keys, quantities, host);
+    EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "A;5\r\nB;1\r\n");
+    EXPECT_TRUE(fs::exists(dir.Bak("a.txt")));
+    EXPECT_TRUE(fs::exists(dir.Out("~b.txt")));
+
+    RunMerge(dir.Settings(), keys, quantities, host);
+    EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "A;1\r\nB;7\r\n");
+    EXPECT_TRUE(fs::exists(dir.Bak("b.txt")));
+    EXPECT_TRUE(host.messages.empty());
+}
+
+// Folder texts are prefixes: without a trailing "/" the search looks beside the
+// folder for names that begin with the folder's name and a tilde. The found name
+// is then appended to the folder text again, so the record file cannot be opened
+// and not be moved: the move's message, and the export file stays.
+TEST(MergeRun, OutputFolderWithoutTrailingSlash)
+{
+    Scratch dir;
+    WriteBytes(dir.Root() / "master.csv", "A;1\r\nB;2\r\n");
+    WriteBytes(dir.Root() / "out~Daten.txt", "B;5\r\nA;3\r\n");
+    WriteBytes(dir.Out("~Daten.txt"), "A;9\r\n"); // inside the folder: not looked at
+    WriteBytes(dir.Root() / "export.csv", "alt");
+    MergeSettings settings = dir.Settings();
+    settings.Ausgabepfad = FromUtf8((dir.Root() / "out").string());
+    TStringList keys, quantities;
+    RecordingHost host;
+    RunMerge(settings, keys, quantities, host);
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"Fehler bei der Umbenennung der Datei " +
+                                       dir.Bak("ut~Daten.txt").string() + " in " +
+                                       (dir.Root() / "outout~Daten.txt").string() +
+                                       "!\nProgramm wird beendet!"});
+    EXPECT_EQ(host.closes, 1);
+    EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "alt");
+    EXPECT_EQ(ReadBytes(dir.Root() / "out~Daten.txt"), "B;5\r\nA;3\r\n");
+    EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt")), "A;9\r\n");
+    EXPECT_FALSE(fs::exists(dir.Root() / "outNicht_angelegt.CSV"));
+}
+
+// The merge itself joins its file names to the folder's name.
+TEST(MergeRun, MergeFilesBesideAFolderWithoutTrailingSlash)
+{
+    Scratch dir;
+    WriteBytes(dir.Root() / "master.csv", "A;1\r\nB;2\r\n");
+    MergeSettings settings = dir.Settings();
+    settings.Ausgabepfad = FromUtf8((dir.Root() / "out").string());
+    TStringList keys, quantities;
+    keys.Add(u"B");
+    quantities.Add(u"5");
+    keys.Add(u"A");
+    quantities.Add(u"3");
+    RecordingHost host;
+    const AnsiString output = Utf8ToAnsi((dir.Root() / "out_temp.txt").string());
+    EXPECT_EQ(Stammliste_Abgleichen(';', output, settings, keys, quantities, host),
+              merge::MergeOutcome::Completed);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(ReadBytes(dir.Root() / "out_temp.txt"), "A;3\r\nB;5\r\n");
+    EXPECT_EQ(ReadBytes(dir.Root() / "out__temp.txt"), "A;1\r\nB;5\r\n");
+    EXPECT_EQ(ReadBytes(dir.Root() / "outNicht_angelegt.CSV"), "");
+    EXPECT_TRUE(fs::is_empty(dir.Out()));
+}
+
+} // namespace
