@@ -1,57 +1,62 @@
 #include "regfile.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace plat::regfile {
 
 namespace {
 
-// Strict UTF-8 decoding into code points; false on any malformed sequence,
-// overlong form, surrogate or value above U+10FFFF.
-bool DecodeUtf8(std::string_view s, std::u32string& out, std::size_t* badOffset = nullptr) {
+// Strict UTF-8 decoding of one code point at s[i]; advances i. False on a
+// malformed sequence, an overlong form, a surrogate or a value above U+10FFFF.
+bool NextCodePoint(std::string_view s, std::size_t& i, char32_t& cp) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t extra = 0;
+    char32_t min = 0;
+    if (b < 0x80) {
+        cp = b;
+    } else if ((b & 0xE0) == 0xC0) {
+        cp = b & 0x1F;
+        extra = 1;
+        min = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+        cp = b & 0x0F;
+        extra = 2;
+        min = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+        cp = b & 0x07;
+        extra = 3;
+        min = 0x10000;
+    } else {
+        return false;
+    }
+    if (i + extra >= s.size() && extra > 0) return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+        const auto c = static_cast<unsigned char>(s[i + k]);
+        if ((c & 0xC0) != 0x80) return false;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += extra + 1;
+    return true;
+}
+
+bool DecodeUtf8(std::string_view s, std::u32string& out) {
     out.clear();
     std::size_t i = 0;
+    char32_t cp = 0;
     while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        char32_t cp = 0;
-        std::size_t extra = 0;
-        char32_t min = 0;
-        if (b < 0x80) {
-            cp = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            cp = b & 0x1F;
-            extra = 1;
-            min = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            cp = b & 0x0F;
-            extra = 2;
-            min = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            cp = b & 0x07;
-            extra = 3;
-            min = 0x10000;
-        } else {
-            if (badOffset) *badOffset = i;
-            return false;
-        }
-        if (extra > 0 && i + extra >= s.size()) {
-            if (badOffset) *badOffset = i;
-            return false;
-        }
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto c = static_cast<unsigned char>(s[i + k]);
-            if ((c & 0xC0) != 0x80) {
-                if (badOffset) *badOffset = i;
-                return false;
-            }
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            if (badOffset) *badOffset = i;
-            return false;
-        }
+        if (!NextCodePoint(s, i, cp)) return false;
         out += cp;
-        i += extra + 1;
+    }
+    return true;
+}
+
+bool ValidUtf8(std::string_view s) {
+    std::size_t i = 0;
+    char32_t cp = 0;
+    while (i < s.size()) {
+        if (!NextCodePoint(s, i, cp)) return false;
     }
     return true;
 }
@@ -221,18 +226,58 @@ bool ParseByteList(std::string_view s, std::vector<std::uint8_t>& out) {
     }
 }
 
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// The name with every letter folded as NamesEqual folds it (valid UTF-8 only).
+std::string Folded(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    char32_t cp = 0;
+    while (i < s.size()) {
+        if (!NextCodePoint(s, i, cp)) return std::string(s);
+        AppendUtf8(out, FoldUpper(cp));
+    }
+    return out;
+}
+
 } // namespace
 
 bool NamesEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false; // every fold keeps the UTF-8 length
-    std::u32string ua;
-    std::u32string ub;
-    if (!DecodeUtf8(a, ua) || !DecodeUtf8(b, ub)) return a == b;
-    if (ua.size() != ub.size()) return false;
-    for (std::size_t i = 0; i < ua.size(); ++i) {
-        if (FoldUpper(ua[i]) != FoldUpper(ub[i])) return false;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[j]);
+        if (ca < 0x80 && cb < 0x80) {
+            if (FoldUpper(ca) != FoldUpper(cb)) return false;
+            ++i;
+            ++j;
+            continue;
+        }
+        char32_t x = 0;
+        char32_t y = 0;
+        if (!NextCodePoint(a, i, x) || !NextCodePoint(b, j, y)) return a == b;
+        if (FoldUpper(x) != FoldUpper(y)) return false;
     }
-    return true;
+    return i == a.size() && j == b.size();
 }
 
 std::optional<std::string> NormalizeKeyPath(std::string_view path) {
@@ -369,8 +414,6 @@ void Hive::SetValue(std::string_view path, Value value) {
     k->values.push_back(std::move(value));
 }
 
-void Hive::AppendKey(std::string path) { keys_.push_back(Key{std::move(path), {}}); }
-
 bool Hive::DeleteValue(std::string_view path, std::string_view name) {
     Key* k = FindKey(path);
     if (!k) return false;
@@ -405,10 +448,9 @@ ParseResult Parse(std::string_view text) {
         return result;
     };
 
-    std::u32string scratch;
     bool anyContent = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!DecodeUtf8(lines[i], scratch)) return fail(i, "kein gültiges UTF-8");
+        if (!ValidUtf8(lines[i])) return fail(i, "kein gültiges UTF-8");
         if (!TrimRight(TrimLeft(lines[i])).empty()) anyContent = true;
     }
     if (!anyContent) {
@@ -417,8 +459,30 @@ ParseResult Parse(std::string_view text) {
     }
     if (TrimRight(lines[0]) != kHeader) return fail(0, "die erste Zeile ist nicht \"" + std::string(kHeader) + "\"");
 
-    Hive& hive = result.hive;
-    std::optional<std::string> current;
+    // Keys and values as read; repeated sections merge, a repeated value replaces
+    // the earlier one (keeping its place and spelling).
+    std::vector<Key> keys;
+    std::unordered_map<std::string, std::size_t> keyIndex; // folded path -> index
+    std::vector<std::unordered_map<std::string, std::size_t>> valueIndex;
+    std::optional<std::size_t> current;
+    auto openKey = [&](std::string path) {
+        const auto [it, added] = keyIndex.try_emplace(Folded(path), keys.size());
+        if (added) {
+            keys.push_back(Key{std::move(path), {}});
+            valueIndex.emplace_back();
+        }
+        current = it->second;
+    };
+    auto addValue = [&](Value v) {
+        auto& values = keys[*current].values;
+        const auto [it, added] = valueIndex[*current].try_emplace(Folded(v.name), values.size());
+        if (added) {
+            values.push_back(std::move(v));
+        } else {
+            v.name = values[it->second].name;
+            values[it->second] = std::move(v);
+        }
+    };
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto line = TrimRight(lines[i]);
         if (TrimLeft(line).empty() || line.front() == ';') continue;
@@ -435,8 +499,7 @@ ParseResult Parse(std::string_view text) {
                 const auto path = NormalizeKeyPath(rest);
                 if (rest.empty() || !path || *path != rest) return fail(i, "leerer Schlüsselname");
             }
-            if (!hive.FindKey(rest)) hive.AppendKey(std::string(rest));
-            current = std::string(rest);
+            openKey(std::string(rest));
             continue;
         }
 
@@ -458,11 +521,11 @@ ParseResult Parse(std::string_view text) {
             std::string textValue;
             if (!ParseQuoted(data, p, textValue) || p != data.size())
                 return fail(i, "Text nicht richtig in Anführungszeichen");
-            hive.SetValue(*current, Value::Text(std::move(name), std::move(textValue)));
+            addValue(Value::Text(std::move(name), std::move(textValue)));
         } else if (StartsWithNoCase(data, "dword:")) {
             const auto number = ParseHexNumber(data.substr(6));
             if (!number) return fail(i, "ungültige Zahl nach \"dword:\"");
-            hive.SetValue(*current, Value::Dword(std::move(name), *number));
+            addValue(Value::Dword(std::move(name), *number));
         } else if (StartsWithNoCase(data, "hex")) {
             const std::size_t first = i;
             std::uint32_t type = REG_BINARY;
@@ -499,7 +562,7 @@ ParseResult Parse(std::string_view text) {
             v.type = type;
             v.raw = std::move(raw);
             if (!ParseByteList(list, v.bytes)) return fail(first, "ungültige Bytes in \"hex\"");
-            hive.SetValue(*current, std::move(v));
+            addValue(std::move(v));
         } else if (data == "-") {
             return fail(i, "Löschanweisungen sind nicht erlaubt");
         } else {
@@ -507,6 +570,7 @@ ParseResult Parse(std::string_view text) {
         }
     }
     result.ok = true;
+    result.hive = Hive(std::move(keys));
     return result;
 }
 

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plat::regfile {
@@ -71,6 +72,10 @@ struct Key {
 // listed exists as well.
 class Hive {
 public:
+    Hive() = default;
+    // Keys in this order; the caller sees to it that no path is listed twice.
+    explicit Hive(std::vector<Key> keys) : keys_(std::move(keys)) {}
+
     bool KeyExists(std::string_view path) const;
     // Creates the key and every missing key above it; a new key is placed after
     // the last key below its parent, as an export orders them.
@@ -84,8 +89,6 @@ public:
     // the same name of any type; the stored spelling of the name is kept.
     void SetValue(std::string_view path, Value value);
     bool DeleteValue(std::string_view path, std::string_view name);
-    // Adds a key at the end, as the parser meets it; the caller checks it is new.
-    void AppendKey(std::string path);
 
     const std::vector<Key>& Keys() const { return keys_; }
 

@@ -131,7 +131,7 @@ bool TakeLock(QLockFile& lock) {
         if (lock.error() != QLockFile::LockFailedError) return false;
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(pause);
-        if (pause < std::chrono::milliseconds(20)) pause *= 2;
+        if (pause < std::chrono::milliseconds(4)) pause *= 2;
     }
 }
 
