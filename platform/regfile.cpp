@@ -371,6 +371,10 @@ Key* Hive::FindKey(std::string_view path) {
 const Key* Hive::FindKey(std::string_view path) const { return const_cast<Hive*>(this)->FindKey(path); }
 
 void Hive::CreateKey(std::string_view path) {
+    if (path.empty()) {
+        if (!FindKey(path)) keys_.insert(keys_.begin(), Key{});
+        return;
+    }
     const auto parts = SplitPath(path);
     std::size_t prefixLen = 0;
     for (std::size_t level = 0; level < parts.size(); ++level) {

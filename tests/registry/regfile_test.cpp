@@ -87,6 +87,18 @@ TEST(RegFile, KeysCreatedLaterSitBelowTheirParent) {
                                                "Software\\Varnholt\\Morvek_CSV\\Forms\\Form15", "Software\\Anderer"}));
 }
 
+TEST(RegFile, TheRootKeyCanHoldValues) {
+    Hive h;
+    h.CreateKey("A");
+    h.SetValue("", Value::Dword("X", 1));
+    const std::string text = Serialize(h);
+    EXPECT_EQ(text, "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER]\n\"X\"=dword:00000001\n\n"
+                    "[HKEY_CURRENT_USER\\A]\n\n");
+    const auto r = Parse(text);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.hive.FindValue("", "x")->AsDword(), 1u);
+}
+
 TEST(RegFile, AKeyListedOnlyThroughItsSubkeysExists) {
     const auto r = Parse("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A\\B\\C]\n");
     ASSERT_TRUE(r.ok);
