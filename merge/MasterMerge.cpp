@@ -1,32 +1,31 @@
-// The master list merge as a forward search: the master list is copied line by
-// line into the merge output; a key that lies behind the current place, or is
-// missing, makes everything written so far the new input "__temp.txt" and the
-// search starts again from its beginning.
+// The master list merge. It writes the same bytes as the forward search that
+// copies the master list pass by pass (see KeyPlan.h), but reads the master list
+// twice whatever the order of the keys: once to index the lines whose keys are
+// device keys, once to write the merge output - and, when the forward search
+// would have taken its input over into "__temp.txt", that file as the last
+// take-over left it.
 #include "merge/MasterMerge.h"
 
+#include "merge/KeyPlan.h"
+#include "merge/LineSplitter.h"
 #include "merge/MergeFiles.h"
 #include "merge/Messages.h"
-#include "merge/QuantityText.h"
-#include "platform/codepage.h"
 #include "platform/files.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
 using namespace merge;
 
-constexpr unsigned char CR = 13;
-constexpr unsigned char LF = 10;
-
 struct Stop {}; // the merge stops after its message has been shown
 
-class PassMerge {
+class IndexedMerge {
 public:
-    PassMerge(char separator, const MergePaths& paths, const MergeSettings& settings,
-              const TStringList& keys, const TStringList& quantities, IMergeHost& host)
-        : sep_(static_cast<unsigned char>(separator)), paths_(paths), settings_(settings),
-          keys_(keys), quantities_(quantities), host_(host)
+    IndexedMerge(char separator, const MergePaths& paths, const MergeSettings& settings,
+                 const TStringList& keys, const TStringList& quantities, IMergeHost& host)
+        : paths_(paths), host_(host), plan_(separator, settings, keys, quantities)
     {
     }
 
@@ -44,16 +43,17 @@ public:
         if (!inOk || !outOk || !sideOk)
             return Abort();
         try {
-            Read();
-            for (int u = 0; u < keys_.Count(); ++u)
-                SearchKey(u);
-            while (have_ == 1) {
-                out_.Put(static_cast<char>(byte_));
-                Read();
-            }
-            CheckOutput();
+            IndexMaster();
+            plan_.Run(side_);
+            if (side_.Failed())
+                Fail(WriteFailed(paths_.side));
+            if (plan_.Rewinds() > 0)
+                TakeOverRewindCopy();
+            WriteOutputs();
             if (!out_.Close())
                 Fail(WriteFailed(paths_.output));
+            if (rewind_.IsOpen() && !rewind_.Close())
+                Fail(WriteFailed(paths_.rewind));
             in_.Close();
             if (!side_.Close())
                 Fail(WriteFailed(paths_.side));
@@ -68,6 +68,7 @@ private:
     {
         in_.Close();
         out_.Close();
+        rewind_.Close();
         side_.Close();
         host_.CloseMainWindow();
         return MergeOutcome::Failed;
@@ -79,136 +80,91 @@ private:
         throw Stop{};
     }
 
-    void Read()
+    void IndexMaster()
     {
-        have_ = in_.Next(byte_);
-        if (have_ < 0)
-            Fail(ReadFailed(in_.Path()));
+        LineSplitter lines(in_);
+        MasterLine line;
+        while (lines.Next(line))
+            plan_.AddLine(line.content, line.offset);
+        if (in_.Failed())
+            Fail(ReadFailed(paths_.master));
     }
 
-    void CheckOutput()
-    {
-        if (out_.Failed())
-            Fail(WriteFailed(paths_.output));
-        if (side_.Failed())
-            Fail(WriteFailed(paths_.side));
-    }
-
-    void SearchKey(int u)
-    {
-        const AnsiString key = ToAnsi(keys_[u]);
-        for (;;) {
-            if (have_ != 1) {
-                if (EndOfInput(u))
-                    return;
-            } else if (LineStep(u, key)) {
-                return;
-            }
-        }
-    }
-
-    // True when the search for key u ends here (the key is missing).
-    bool EndOfInput(int u)
-    {
-        ++eofCount_;
-        if (eofCount_ >= 2) {
-            side_.Write(MissingKeyLine(keys_[u], static_cast<char>(sep_), quantities_[u]));
-            CheckOutput();
-        }
-        Rewind();
-        if (eofCount_ >= 2) {
-            eofCount_ = 0;
-            return true;
-        }
-        return false;
-    }
-
-    void Rewind()
+    // The forward search would have renamed its merge output to "__temp.txt":
+    // the (still empty) merge output takes that name the same way, and the two
+    // files are then written side by side.
+    void TakeOverRewindCopy()
     {
         if (!out_.Close())
             Fail(WriteFailed(paths_.output));
-        in_.Close();
         if (plat::FileExists(paths_.rewind))
             plat::DeleteFile(paths_.rewind);
         if (!plat::MoveFile(paths_.output, paths_.rewind))
             Fail(RenameFailed(paths_.output, paths_.rewind));
-        if (!in_.Open(paths_.rewind))
-            Fail(ReadFailed(paths_.rewind));
+        if (!rewind_.Create(paths_.rewind))
+            Fail(FileCreateFailed(paths_.rewind));
         if (!out_.Create(paths_.output))
             Fail(OutputCreateFailed(paths_.output));
-        Read();
     }
 
-    // Reads one line and writes it; true when its key is key u.
-    bool LineStep(int u, const AnsiString& key)
+    // Copies the master list into the merge output (and the rewind copy), with
+    // the text after the first separator of every changed line replaced.
+    void WriteOutputs()
     {
-        field_.clear();
-        while (have_ == 1 && byte_ != sep_ && byte_ != CR && byte_ != LF) {
-            field_.push_back(static_cast<char>(byte_));
-            Read();
+        if (!in_.Restart())
+            Fail(ReadFailed(paths_.master));
+        const std::vector<const IndexedLine*> changed = plan_.ChangedLines();
+        const bool withRewind = rewind_.IsOpen();
+        auto write = [&](std::string_view bytes) {
+            out_.Write(bytes);
+            if (withRewind)
+                rewind_.Write(bytes);
+        };
+        std::size_t next = 0;       // the next changed line
+        std::uint64_t offset = 0;   // file offset of the chunk's first byte
+        std::uint64_t skipUntil = 0; // bytes before this offset are replaced
+        for (;;) {
+            std::string_view chunk = in_.NextChunk();
+            if (chunk.empty())
+                break;
+            const std::uint64_t chunkEnd = offset + chunk.size();
+            std::uint64_t at = std::max(offset, skipUntil);
+            while (at < chunkEnd) {
+                if (next < changed.size() && changed[next]->tailBegin < chunkEnd) {
+                    const IndexedLine& line = *changed[next++];
+                    write(chunk.substr(at - offset, line.tailBegin - at));
+                    out_.Write(line.tail);
+                    if (withRewind)
+                        rewind_.Write(plan_.RewindText(line));
+                    at = skipUntil = line.tailEnd;
+                } else {
+                    write(chunk.substr(at - offset));
+                    at = chunkEnd;
+                }
+            }
+            offset = chunkEnd;
+            if (out_.Failed())
+                Fail(WriteFailed(paths_.output));
+            if (withRewind && rewind_.Failed())
+                Fail(WriteFailed(paths_.rewind));
         }
-        out_.Write(field_);
-        bool matched = false;
-        if (have_ == 1 && byte_ == sep_) {
-            matched = field_ == key;
-            Read();
-            quantity_.clear();
-            while (have_ == 1 && byte_ != sep_ && byte_ != CR && byte_ != LF) {
-                quantity_.push_back(static_cast<char>(byte_));
-                Read();
-            }
-            out_.Put(static_cast<char>(sep_));
-            if (matched) {
-                WriteNewQuantity(u);
-                eofCount_ = 0;
-            } else {
-                out_.Write(quantity_);
-            }
-            while (have_ == 1 && byte_ != CR && byte_ != LF) {
-                out_.Put(static_cast<char>(byte_));
-                Read();
-            }
+        if (in_.Failed())
+            Fail(ReadFailed(paths_.master));
+        // A changed last line that ends right after its separator.
+        for (; next < changed.size(); ++next) {
+            out_.Write(changed[next]->tail);
+            if (withRewind)
+                rewind_.Write(plan_.RewindText(*changed[next]));
         }
-        if (have_ == 1) {
-            const unsigned char end = byte_;
-            out_.Put(static_cast<char>(end));
-            Read();
-            if (end == CR && have_ == 1 && byte_ == LF) {
-                out_.Put(static_cast<char>(byte_));
-                Read();
-            }
-        }
-        CheckOutput();
-        return matched;
     }
 
-    void WriteNewQuantity(int u)
-    {
-        const NewQuantity q = NewQuantityText(settings_.Modus, settings_.Anfuehrzeichen,
-                                              quantities_[u], quantity_);
-        const char sep = static_cast<char>(sep_);
-        if (q.deviceBad)
-            side_.Write(BadQuantityLine(keys_[u], sep));
-        if (q.masterBad)
-            side_.Write(BadQuantityLine(keys_[u], sep));
-        out_.Write(q.text);
-    }
-
-    const unsigned char sep_;
     const MergePaths& paths_;
-    const MergeSettings& settings_;
-    const TStringList& keys_;
-    const TStringList& quantities_;
     IMergeHost& host_;
-
+    KeyPlan plan_;
     InputFile in_;
     OutputFile out_;
+    OutputFile rewind_;
     OutputFile side_;
-    unsigned char byte_ = 0;
-    int have_ = 0;
-    int eofCount_ = 0;
-    AnsiString field_;
-    AnsiString quantity_;
 };
 
 } // namespace
@@ -221,6 +177,6 @@ merge::MergeOutcome Stammliste_Abgleichen(char separator, const AnsiString& merg
     if (Schluessel_Liste.Count() == 0)
         return merge::MergeOutcome::NothingToMerge;
     const merge::MergePaths paths = merge::MakeMergePaths(settings, mergeOutputPath);
-    PassMerge pass(separator, paths, settings, Schluessel_Liste, Mengen_Liste, host);
-    return pass.Run();
+    IndexedMerge merge(separator, paths, settings, Schluessel_Liste, Mengen_Liste, host);
+    return merge.Run();
 }

@@ -49,6 +49,22 @@ std::string_view InputFile::NextChunk()
     return std::string_view(buffer_.data(), end_);
 }
 
+std::int64_t InputFile::ReadInto(char* buffer, std::size_t count)
+{
+    if (failed_ || !file_.IsOpen())
+        return failed_ ? -1 : 0;
+    const std::int64_t got = file_.Read(buffer, count);
+    if (got < 0)
+        failed_ = true;
+    return got;
+}
+
+bool InputFile::Restart()
+{
+    pos_ = end_ = 0;
+    return !failed_ && file_.Seek(0);
+}
+
 void InputFile::Close()
 {
     file_.Close();

@@ -29,6 +29,11 @@ public:
     }
     // The next chunk of the file: an empty view at the end or on error (see Failed).
     std::string_view NextChunk();
+    // Reads up to count bytes past what Next/NextChunk buffered: bytes read, 0 at
+    // the end, -1 on error (sticky). Use either this or Next/NextChunk on a file.
+    std::int64_t ReadInto(char* buffer, std::size_t count);
+    // Starts reading again from the beginning, keeping the file open (and held).
+    bool Restart();
     bool Failed() const { return failed_; }
     void Close();
     const AnsiString& Path() const { return path_; }

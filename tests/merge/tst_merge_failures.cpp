@@ -105,14 +105,16 @@ TEST_F(MergeFailure, ReadAndWriteErrors)
         const char* suffix;
         std::int64_t offset;
         std::string message;
+        std::string record = kRecord + "Z;1\r\n"; // Z is missing: a side file line
     };
     const Row rows[] = {
         {"master", Fault::Read, "master.csv", 3,
          "Fehler beim Lesen der Datei " + P(dir.Root() / "master.csv") + kEnd},
-        {"rewind copy", Fault::Read, "__temp.txt", 3,
-         "Fehler beim Lesen der Datei " + P(dir.Out("__temp.txt")) + kEnd},
+        {"rewind copy", Fault::Write, "__temp.txt", 3,
+         "Fehler beim Schreiben der Datei " + P(dir.Out("__temp.txt")) + kEnd},
         {"merge output", Fault::Write, "out/_temp.txt", 2,
-         "Fehler beim Schreiben der Datei " + P(dir.Out("_temp.txt")) + kEnd},
+         "Fehler beim Schreiben der Datei " + P(dir.Out("_temp.txt")) + kEnd,
+         "A;3\r\nB;5\r\n"}, // keys in order: the first merge output is the one written
         {"side file", Fault::Write, "Nicht_angelegt.CSV", 0,
          "Fehler beim Schreiben der Datei " + P(dir.Out("Nicht_angelegt.CSV")) + kEnd},
         {"record file", Fault::Read, "~Daten.txt", 4,
@@ -121,15 +123,14 @@ TEST_F(MergeFailure, ReadAndWriteErrors)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         host = RecordingHost();
-        // A missing key gives the side file a line to write.
-        WriteBytes(dir.Out("~Daten.txt"), kRecord + "Z;1\r\n");
+        WriteBytes(dir.Out("~Daten.txt"), row.record);
         plat::testing::InjectFault(row.fault, row.suffix, row.offset);
         Run();
         plat::testing::ClearFaults();
         EXPECT_EQ(host.messages, std::vector<std::string>{row.message});
         EXPECT_EQ(host.closes, 1);
         EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), kExport);
-        EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt")), kRecord + "Z;1\r\n");
+        EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt")), row.record);
         EXPECT_FALSE(fs::exists(dir.Bak("Daten.txt")));
     }
 }

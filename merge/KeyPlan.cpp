@@ -1,0 +1,106 @@
+#include "merge/KeyPlan.h"
+
+#include "merge/MergeFiles.h"
+#include "merge/QuantityText.h"
+#include "platform/codepage.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace merge {
+
+KeyPlan::KeyPlan(char separator, const MergeSettings& settings, const TStringList& keys,
+                 const TStringList& quantities)
+    : sep_(separator), settings_(settings), keys_(keys), quantities_(quantities)
+{
+    const int count = keys.Count();
+    ansiKeys_.reserve(static_cast<std::size_t>(count));
+    for (int u = 0; u < count; ++u)
+        ansiKeys_.push_back(ToAnsi(keys[u]));
+    keyIds_.reserve(static_cast<std::size_t>(count) * 2);
+    keyIdOf_.reserve(static_cast<std::size_t>(count));
+    for (const AnsiString& key : ansiKeys_) {
+        const auto [it, added] =
+            keyIds_.try_emplace(std::string_view(key), static_cast<std::uint32_t>(keyIds_.size()));
+        keyIdOf_.push_back(it->second);
+    }
+    occurrences_.resize(keyIds_.size());
+}
+
+void KeyPlan::AddLine(std::string_view content, std::uint64_t offset)
+{
+    const std::uint64_t number = lineCount_++;
+    const void* hit = std::memchr(content.data(), sep_, content.size());
+    if (!hit)
+        return; // no separator: copied as it is, never matches
+    const std::size_t keyLength = static_cast<std::size_t>(static_cast<const char*>(hit) - content.data());
+    const auto it = keyIds_.find(content.substr(0, keyLength));
+    if (it == keyIds_.end())
+        return;
+    IndexedLine line;
+    line.tailBegin = offset + keyLength + 1;
+    line.tailEnd = offset + content.size();
+    line.tail.assign(content.substr(keyLength + 1));
+    occurrences_[it->second].push_back({number, static_cast<std::uint32_t>(lines_.size())});
+    lines_.push_back(std::move(line));
+}
+
+void KeyPlan::Apply(int u, IndexedLine& line, OutputFile& side)
+{
+    // The quantity field runs up to the next separator; the rest of the line follows.
+    const std::size_t fieldEnd = std::min(line.tail.find(sep_), line.tail.size());
+    const NewQuantity q = NewQuantityText(settings_.Modus, settings_.Anfuehrzeichen,
+                                          quantities_[u],
+                                          std::string_view(line.tail).substr(0, fieldEnd));
+    if (q.deviceBad)
+        side.Write(BadQuantityLine(keys_[u], sep_));
+    if (q.masterBad)
+        side.Write(BadQuantityLine(keys_[u], sep_));
+    if (!line.changed || line.changedAt < lastRewindStep_)
+        line.rewindTail = line.tail; // the text as the last take-over left it
+    line.tail = q.text + line.tail.substr(fieldEnd);
+    line.changedAt = step_++;
+    line.changed = true;
+}
+
+void KeyPlan::Run(OutputFile& side)
+{
+    std::uint64_t place = 0; // number of the line the search goes on with
+    auto rewind = [&] {
+        ++rewinds_;
+        lastRewindStep_ = step_++;
+        place = 0;
+    };
+    const auto byLine = [](const Occurrence& o, std::uint64_t n) { return o.lineNumber < n; };
+    for (int u = 0; u < keys_.Count(); ++u) {
+        const std::vector<Occurrence>& found = occurrences_[keyIdOf_[static_cast<std::size_t>(u)]];
+        auto it = std::lower_bound(found.begin(), found.end(), place, byLine);
+        if (it == found.end()) {
+            rewind(); // the end of the input: the search starts again at the beginning
+            it = found.begin();
+        }
+        if (it != found.end()) {
+            Apply(u, lines_[it->line], side);
+            place = it->lineNumber + 1;
+        } else {
+            side.Write(MissingKeyLine(keys_[u], sep_, quantities_[u]));
+            rewind(); // the second end of the input
+        }
+    }
+}
+
+const AnsiString& KeyPlan::RewindText(const IndexedLine& line) const
+{
+    return line.changedAt < lastRewindStep_ ? line.tail : line.rewindTail;
+}
+
+std::vector<const IndexedLine*> KeyPlan::ChangedLines() const
+{
+    std::vector<const IndexedLine*> changed;
+    for (const IndexedLine& line : lines_)
+        if (line.changed)
+            changed.push_back(&line);
+    return changed;
+}
+
+} // namespace merge

@@ -1,0 +1,78 @@
+// The forward search of the master list merge, played through on an index of the
+// master lines whose keys are device keys, without reading the list again.
+//
+// The merge searches each device key forward from the place after the previous
+// match; at the end of the input everything written so far becomes the new input
+// "__temp.txt" and the search starts again at its beginning; a key not found in
+// that second pass is missing (the input is taken over once more). The plan
+// gives, for every master line that a key matched, its text after the first
+// separator as it stands at the end (the merge output) and as it stood at the
+// last take-over (the last "__temp.txt").
+#pragma once
+
+#include "merge/MergeRun.h"
+#include "platform/classes.h"
+#include "platform/types.h"
+
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace merge {
+
+class OutputFile;
+
+// A master line whose key is one of the device keys.
+struct IndexedLine {
+    std::uint64_t tailBegin = 0; // file offset of the byte after the first separator
+    std::uint64_t tailEnd = 0;   // file offset of the line end (or the end of the file)
+    AnsiString tail;             // the bytes in between, as they stand now
+    AnsiString rewindTail;       // the bytes as they stood at the last take-over
+    std::int64_t changedAt = -1; // step of the last change, -1 never
+    bool changed = false;
+};
+
+class KeyPlan {
+public:
+    KeyPlan(char separator, const MergeSettings& settings, const TStringList& keys,
+            const TStringList& quantities);
+
+    // Index building, line by line in file order: every line is counted; a line
+    // with a separator is remembered when its key is a device key.
+    void AddLine(std::string_view content, std::uint64_t offset);
+
+    // Plays the key loop through, writing the side file's lines in their order.
+    void Run(OutputFile& side);
+
+    // Number of times the input was taken over into "__temp.txt".
+    std::int64_t Rewinds() const { return rewinds_; }
+    // The lines that a key matched, in file order.
+    std::vector<const IndexedLine*> ChangedLines() const;
+    // A changed line's text after the first separator as the last take-over left it.
+    const AnsiString& RewindText(const IndexedLine& line) const;
+
+private:
+    void Apply(int u, IndexedLine& line, OutputFile& side);
+
+    struct Occurrence {
+        std::uint64_t lineNumber;
+        std::uint32_t line; // index into lines_
+    };
+
+    const char sep_;
+    const MergeSettings& settings_;
+    const TStringList& keys_;
+    const TStringList& quantities_;
+    std::vector<AnsiString> ansiKeys_;
+    std::unordered_map<std::string_view, std::uint32_t> keyIds_;
+    std::vector<std::uint32_t> keyIdOf_;               // per device key
+    std::vector<std::vector<Occurrence>> occurrences_; // per distinct key, in file order
+    std::vector<IndexedLine> lines_;
+    std::uint64_t lineCount_ = 0;
+    std::int64_t step_ = 0;
+    std::int64_t lastRewindStep_ = -1;
+    std::int64_t rewinds_ = 0;
+};
+
+} // namespace merge

@@ -1,0 +1,65 @@
+#include "merge/LineSplitter.h"
+
+#include <cstring>
+
+namespace merge {
+
+LineSplitter::LineSplitter(InputFile& input) : input_(input), buffer_(1 << 16) {}
+
+bool LineSplitter::Fill()
+{
+    if (atEnd_)
+        return false;
+    if (pos_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+        base_ += pos_;
+        end_ -= pos_;
+        pos_ = 0;
+    }
+    if (end_ == buffer_.size())
+        buffer_.resize(buffer_.size() * 2);
+    const std::int64_t got = input_.ReadInto(buffer_.data() + end_, buffer_.size() - end_);
+    if (got <= 0) {
+        atEnd_ = true;
+        return false;
+    }
+    end_ += static_cast<std::size_t>(got);
+    return true;
+}
+
+bool LineSplitter::Next(MasterLine& line)
+{
+    for (;;) {
+        const char* data = buffer_.data();
+        std::size_t p = pos_ + scanned_;
+        while (p < end_ && data[p] != '\r' && data[p] != '\n')
+            ++p;
+        if (p < end_ && (data[p] == '\n' || p + 1 < end_ || atEnd_)) {
+            std::size_t next = p + 1;
+            if (data[p] == '\r' && next < end_ && data[next] == '\n')
+                ++next;
+            line.content = std::string_view(data + pos_, p - pos_);
+            line.offset = base_ + pos_;
+            pos_ = next;
+            scanned_ = 0;
+            return true;
+        }
+        scanned_ = p - pos_; // a CR at the very end is looked at again
+        const bool stoppedAtCr = p < end_;
+        if (!Fill()) {
+            if (input_.Failed())
+                return false;
+            if (stoppedAtCr)
+                continue; // the CR is the file's last byte: it ends the line
+            if (pos_ == end_)
+                return false;
+            line.content = std::string_view(buffer_.data() + pos_, end_ - pos_);
+            line.offset = base_ + pos_;
+            pos_ = end_;
+            scanned_ = 0;
+            return true;
+        }
+    }
+}
+
+} // namespace merge
