@@ -1,0 +1,316 @@
+// TControl, TWinControl and TForm over Qt widgets.
+#include "platform/qt/ui_qt.h"
+
+#include "platform/dialogs.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFontDatabase>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPalette>
+#include <QPixmap>
+
+#include <algorithm>
+
+namespace plat::qt {
+
+QFont FormFont()
+{
+    static const QFont font = [] {
+        QString family;
+        const QString wineTahoma = QStringLiteral("/usr/share/wine/fonts/tahoma.ttf");
+        if (QFile::exists(wineTahoma)) {
+            const int id = QFontDatabase::addApplicationFont(wineTahoma);
+            if (id >= 0 && !QFontDatabase::applicationFontFamilies(id).isEmpty())
+                family = QFontDatabase::applicationFontFamilies(id).first();
+        }
+        if (family.isEmpty() && QFontDatabase::families().contains(QStringLiteral("Tahoma")))
+            family = QStringLiteral("Tahoma");
+        QFont f = family.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont)
+                                   : QFont(family);
+        f.setStyleHint(QFont::SansSerif);
+        f.setPixelSize(11); // 8 point at 96 dots per inch
+        return f;
+    }();
+    return font;
+}
+
+QIcon ToIcon(const TPixelImage& image)
+{
+    if (image.Pixels.empty()) return {};
+    QImage picture(image.Width, image.Height, QImage::Format_ARGB32);
+    for (int y = 0; y < image.Height; ++y)
+        for (int x = 0; x < image.Width; ++x)
+            picture.setPixel(x, y, image.Pixels[static_cast<std::size_t>(y * image.Width + x)]);
+    return QIcon(QPixmap::fromImage(picture));
+}
+
+QWidget* ContainerOf(TWinControl* parent) { return parent ? parent->Impl().widget.data() : nullptr; }
+
+void RunEvent(const std::function<void()>& handler)
+{
+    if (Application) {
+        Application->HandleEvent(handler);
+        return;
+    }
+    try {
+        handler();
+    } catch (const Exception& e) {
+        ShowMessage(e.Message());
+    } catch (...) {
+        ShowMessage(String());
+    }
+}
+
+FormDialog::FormDialog(TForm* owner)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowContextHelpButtonHint),
+      owner_(owner)
+{
+}
+
+void FormDialog::closeEvent(QCloseEvent* event)
+{
+    // The window manager or the desktop asks the window to close: the form decides.
+    event->ignore();
+    TForm* owner = owner_;
+    RunEvent([owner] { owner->Close(); });
+}
+
+void FormDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Neither button is the cancel button: Escape closes nothing.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace plat::qt
+
+using plat::qt::FromQ;
+using plat::qt::ToQ;
+using plat::ui::detail::ControlImpl;
+
+// ---- TControl, TWinControl ----
+
+TControl::TControl(TWinControl* parent, std::unique_ptr<ControlImpl> impl)
+    : parent_(parent), impl_(std::move(impl))
+{
+    if (parent_) parent_->children_.push_back(this);
+    if (impl_->widget && parent_) impl_->widget->show();
+}
+
+TControl::~TControl()
+{
+    if (parent_) {
+        auto& list = parent_->children_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+}
+
+TWinControl::~TWinControl()
+{
+    for (TControl* child : children_) child->parent_ = nullptr;
+}
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    if (impl_->widget) impl_->widget->setGeometry(left, top, width, height);
+}
+int TControl::Left() const { return impl_->widget ? impl_->widget->x() : 0; }
+int TControl::Top() const { return impl_->widget ? impl_->widget->y() : 0; }
+int TControl::Width() const { return impl_->widget ? impl_->widget->width() : 0; }
+int TControl::Height() const { return impl_->widget ? impl_->widget->height() : 0; }
+bool TControl::Enabled() const { return impl_->widget && impl_->widget->isEnabled(); }
+void TControl::SetEnabled(bool value)
+{
+    if (impl_->widget) impl_->widget->setEnabled(value);
+}
+void TControl::SetVisible(bool value)
+{
+    visible_ = value;
+    if (impl_->widget && parent_) impl_->widget->setVisible(value);
+}
+
+// ---- TForm ----
+
+namespace {
+
+std::unique_ptr<ControlImpl> MakeFormWidget(TForm* owner)
+{
+    auto* dialog = new plat::qt::FormDialog(owner);
+    dialog->setFont(plat::qt::FormFont());
+    QPalette palette = dialog->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button)); // button face
+    dialog->setPalette(palette);
+    dialog->setAutoFillBackground(true);
+    dialog->setSizeGripEnabled(false);
+    return std::make_unique<ControlImpl>(dialog);
+}
+
+// Flattens the controls of a container in tab order, containers by their content.
+void CollectTabOrder(const TWinControl& parent, std::vector<const TControl*>& out)
+{
+    std::vector<const TControl*> children;
+    for (const TControl* c : parent.Controls())
+        if (c->TabOrder() >= 0) children.push_back(c);
+    std::stable_sort(children.begin(), children.end(),
+                     [](const TControl* a, const TControl* b) { return a->TabOrder() < b->TabOrder(); });
+    for (const TControl* c : children) {
+        if (auto* box = dynamic_cast<const TWinControl*>(c); box && !box->Controls().empty())
+            CollectTabOrder(*box, out);
+        else
+            out.push_back(c);
+    }
+}
+
+} // namespace
+
+TForm::TForm()
+    : TWinControl(nullptr, MakeFormWidget(this)),
+      form_(std::make_unique<plat::ui::detail::FormImpl>())
+{
+    form_->dialog = static_cast<plat::qt::FormDialog*>(Impl().widget.data());
+}
+
+TForm::~TForm() = default;
+
+String TForm::Caption() const { return FromQ(form_->dialog->windowTitle()); }
+void TForm::SetCaption(const String& text) { form_->dialog->setWindowTitle(ToQ(text)); }
+void TForm::SetClientSize(int width, int height) { form_->dialog->resize(width, height); }
+int TForm::ClientWidth() const { return form_->dialog->width(); }
+int TForm::ClientHeight() const { return form_->dialog->height(); }
+bool TForm::Showing() const { return form_->dialog->isVisible(); }
+
+void TForm::ApplyTabOrder()
+{
+    std::vector<const TControl*> order;
+    CollectTabOrder(*this, order);
+    QWidget* previous = nullptr;
+    for (const TControl* c : order) {
+        std::vector<QWidget*> widgets;
+        if (!c->Impl().parts.empty()) {
+            for (const auto& part : c->Impl().parts)
+                if (part) widgets.push_back(part.data());
+        } else if (c->Impl().widget) {
+            widgets.push_back(c->Impl().widget.data());
+        }
+        for (QWidget* w : widgets) {
+            if (previous) QWidget::setTabOrder(previous, w);
+            previous = w;
+        }
+    }
+}
+
+void TForm::Show()
+{
+    ApplyTabOrder();
+    QDialog* d = form_->dialog;
+    switch (form_->state) {
+    case TWindowState::wsMaximized: d->showMaximized(); break;
+    case TWindowState::wsMinimized: d->showMinimized(); break;
+    case TWindowState::wsNormal: d->show(); break;
+    }
+    d->raise();
+    d->activateWindow();
+}
+
+void TForm::ShowAsMain() { Show(); }
+
+void TForm::Hide()
+{
+    if (form_->dialog->isVisible()) form_->state = WindowState();
+    form_->dialog->hide();
+}
+
+int TForm::ShowModal()
+{
+    if (Showing() || modal_)
+        throw EInvalidOperation(u"Sichtbares Fenster kann nicht in modales geändert werden");
+    modal_ = true;
+    modalResult_ = mrNone;
+    Show();
+    QEventLoop loop;
+    form_->modalLoop = &loop;
+    for (;;) {
+        const bool ending = Application && Application->Terminated();
+        if (modalResult_ == mrNone && !ending) loop.exec();
+        if (Application && Application->Terminated()) {
+            if (modalResult_ == mrNone) modalResult_ = mrCancel;
+            break;
+        }
+        if (modalResult_ != mrNone) {
+            if (CloseQuery()) break;
+            modalResult_ = mrNone;
+        }
+    }
+    form_->modalLoop = nullptr;
+    Hide();
+    modal_ = false;
+    return modalResult_;
+}
+
+void TForm::SetModalResult(int value)
+{
+    modalResult_ = value;
+    if (value != mrNone && form_->modalLoop) form_->modalLoop->exit(0);
+}
+
+void TForm::EndModalLoop()
+{
+    if (form_->modalLoop) form_->modalLoop->exit(0);
+}
+
+void TForm::Close()
+{
+    if (modal_) {
+        SetModalResult(mrCancel);
+        return;
+    }
+    if (!CloseQuery()) return;
+    if (Application && Application->MainForm() == this)
+        Application->Terminate();
+    else
+        Hide();
+}
+
+bool TForm::CloseQuery()
+{
+    bool canClose = true;
+    if (OnCloseQuery) OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+int TForm::Top() const { return form_->dialog->y(); }
+int TForm::Left() const { return form_->dialog->x(); }
+int TForm::Width() const { return form_->dialog->width(); }
+int TForm::Height() const { return form_->dialog->height(); }
+
+TWindowState TForm::WindowState() const
+{
+    const QDialog* d = form_->dialog;
+    if (!d->isVisible()) return form_->state;
+    if (d->isMaximized()) return TWindowState::wsMaximized;
+    if (d->isMinimized()) return TWindowState::wsMinimized;
+    return TWindowState::wsNormal;
+}
+
+void TForm::SetTop(int value) { form_->dialog->move(form_->dialog->x(), value); }
+void TForm::SetLeft(int value) { form_->dialog->move(value, form_->dialog->y()); }
+void TForm::SetWidth(int value) { form_->dialog->resize(value, form_->dialog->height()); }
+void TForm::SetHeight(int value) { form_->dialog->resize(form_->dialog->width(), value); }
+
+void TForm::SetWindowState(TWindowState value)
+{
+    form_->state = value;
+    QDialog* d = form_->dialog;
+    if (!d->isVisible()) return;
+    switch (value) {
+    case TWindowState::wsMaximized: d->showMaximized(); break;
+    case TWindowState::wsMinimized: d->showMinimized(); break;
+    case TWindowState::wsNormal: d->showNormal(); break;
+    }
+}

@@ -1,0 +1,58 @@
+// TPopupMenu and TMenuItem over QMenu and QAction.
+#include "platform/qt/ui_qt.h"
+
+#include "platform/ui/menus.h"
+#include "platform/ui/testing.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace plat::ui::detail {
+struct MenuImpl {
+    QMenu menu;
+};
+struct MenuItemImpl {
+    QAction action;
+};
+} // namespace plat::ui::detail
+
+TMenuItem::TMenuItem() : impl_(std::make_unique<plat::ui::detail::MenuItemImpl>())
+{
+    QObject::connect(&impl_->action, &QAction::triggered,
+                     [this] { plat::ui::testing::Choose(*this); });
+}
+
+TMenuItem::~TMenuItem() = default;
+
+void TMenuItem::SetCaption(const String& text)
+{
+    caption_ = text;
+    impl_->action.setText(plat::qt::ToQ(text));
+}
+
+void TMenuItem::Click()
+{
+    if (OnClick) OnClick(this);
+}
+
+TPopupMenu::TPopupMenu() : impl_(std::make_unique<plat::ui::detail::MenuImpl>())
+{
+    impl_->menu.setFont(plat::qt::FormFont());
+}
+
+TPopupMenu::~TPopupMenu() = default;
+
+void TPopupMenu::Add(TMenuItem* item)
+{
+    items_.push_back(item);
+    impl_->menu.addAction(&item->Impl().action);
+}
+
+void TPopupMenu::Popup(int x, int y) { impl_->menu.popup(QPoint(x, y)); }
+
+namespace plat::ui::testing {
+void Choose(TMenuItem& item)
+{
+    plat::qt::RunEvent([&item] { item.Click(); });
+}
+} // namespace plat::ui::testing

@@ -1,0 +1,48 @@
+// TTimer over QTimer.
+#include "platform/qt/ui_qt.h"
+
+#include "platform/ui/testing.h"
+
+TTimer::TTimer() : impl_(std::make_unique<plat::ui::detail::TimerImpl>())
+{
+    impl_->timer.setTimerType(Qt::CoarseTimer);
+    QObject::connect(&impl_->timer, &QTimer::timeout, [this] { plat::ui::testing::FireTimer(*this); });
+    Restart();
+}
+
+TTimer::~TTimer() = default;
+
+void TTimer::SetEnabled(bool value)
+{
+    enabled_ = value;
+    Restart();
+}
+
+void TTimer::SetInterval(int value)
+{
+    interval_ = value;
+    Restart();
+}
+
+void TTimer::Restart()
+{
+    if (enabled_ && interval_ > 0)
+        impl_->timer.start(interval_); // starts the countdown anew
+    else
+        impl_->timer.stop();
+}
+
+namespace plat::ui::testing {
+
+void FireTimer(TTimer& timer)
+{
+    // After the session's end no further event starts work.
+    if (Application && Application->SessionEnded()) return;
+    plat::qt::RunEvent([&timer] {
+        if (timer.OnTimer) timer.OnTimer(&timer);
+    });
+}
+
+bool TimerCounting(const TTimer& timer) { return timer.Impl().timer.isActive(); }
+
+} // namespace plat::ui::testing

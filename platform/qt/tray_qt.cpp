@@ -1,0 +1,131 @@
+// TTrayIcon over QSystemTrayIcon, and TImageList.
+#include "platform/qt/ui_qt.h"
+
+#include "platform/ui/imglist.h"
+#include "platform/ui/menus.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cstdio>
+
+int TImageList::Add(TPixelImage image)
+{
+    images_.push_back(std::move(image));
+    return Count() - 1;
+}
+
+namespace plat::qt {
+
+std::vector<TTrayIcon*>& TrayIcons()
+{
+    static std::vector<TTrayIcon*> icons;
+    return icons;
+}
+
+void OpenTrayMenu(TTrayIcon& icon)
+{
+    TPopupMenu* menu = icon.PopupMenu();
+    if (!menu) return;
+    // Bring the application to the foreground first, so that the menu gets the input.
+    if (Application && Application->MainForm() && Application->MainForm()->Showing()) {
+        QWidget* window = Application->MainForm()->Impl().widget.data();
+        window->raise();
+        window->activateWindow();
+    }
+    const QPoint at = QCursor::pos();
+    menu->Popup(at.x(), at.y());
+}
+
+} // namespace plat::qt
+
+namespace plat::ui::detail {
+
+TrayIconImpl::TrayIconImpl(TTrayIcon* o) : owner(o)
+{
+    animation.setInterval(1000);
+    QObject::connect(&animation, &QTimer::timeout, [this] { Step(); });
+    // On X11 the menu opens when the right button is released (the application's
+    // event filter sees that); other tray hosts report only the context request.
+    QObject::connect(&tray, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason why) {
+        if (why == QSystemTrayIcon::Context && QGuiApplication::platformName() != QLatin1String("xcb"))
+            plat::qt::OpenTrayMenu(*owner);
+    });
+}
+
+} // namespace plat::ui::detail
+
+TTrayIcon::TTrayIcon() : impl_(std::make_unique<plat::ui::detail::TrayIconImpl>(this))
+{
+    plat::qt::TrayIcons().push_back(this);
+}
+
+TTrayIcon::~TTrayIcon()
+{
+    auto& icons = plat::qt::TrayIcons();
+    icons.erase(std::remove(icons.begin(), icons.end(), this), icons.end());
+    impl_->animation.stop();
+    impl_->tray.hide();
+}
+
+void TTrayIcon::SetIcons(TImageList* icons)
+{
+    icons_ = icons;
+    Refresh();
+}
+
+void TTrayIcon::SetPopupMenu(TPopupMenu* menu) { menu_ = menu; }
+
+String TTrayIcon::Hint() const { return Application ? Application->Title() : String(); }
+
+void TTrayIcon::SetAnimate(bool value)
+{
+    animate_ = value;
+    if (animate_ && visible_)
+        impl_->animation.start();
+    else
+        impl_->animation.stop();
+}
+
+void TTrayIcon::SetVisible(bool value)
+{
+    visible_ = value;
+    if (!value) {
+        impl_->animation.stop();
+        impl_->tray.hide();
+        return;
+    }
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        static bool said = false;
+        if (!said) {
+            said = true;
+            std::fprintf(stderr, "%s\n",
+                         "morvek-csv: Die Arbeitsfläche bietet keinen Infobereich; das Programm "
+                         "läuft ohne Symbol weiter.");
+            std::fflush(stderr);
+        }
+    }
+    Refresh();
+    impl_->tray.show(); // appears as soon as a notification area exists
+    if (animate_) impl_->animation.start();
+}
+
+void TTrayIcon::Step()
+{
+    const int count = icons_ ? icons_->Count() : 0;
+    if (count == 0) return;
+    iconIndex_ = (iconIndex_ + 1) % count;
+    Refresh();
+}
+
+void TTrayIcon::Refresh()
+{
+    TPixelImage image;
+    if (icons_ && iconIndex_ >= 0 && iconIndex_ < icons_->Count())
+        image = (*icons_)[iconIndex_];
+    else if (Application)
+        image = Application->Icon();
+    impl_->tray.setIcon(plat::qt::ToIcon(image));
+    impl_->tray.setToolTip(plat::qt::ToQ(Hint()));
+}

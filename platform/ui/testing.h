@@ -1,0 +1,29 @@
+// Seams for tests of the user interface.
+#pragma once
+
+#include "platform/ui/extctrls.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/stdctrls.h"
+
+#include <vector>
+
+namespace plat::ui::testing {
+// Fires the timer's event as its countdown running out does (the exception box
+// catches what escapes), whether or not it is enabled.
+void FireTimer(TTimer& timer);
+// Whether the timer's countdown runs now.
+bool TimerCounting(const TTimer& timer);
+// Chooses the menu item, or presses the button, as the user does (the exception box
+// catches what escapes).
+void Choose(TMenuItem& item);
+void Press(TButton& button);
+// Clicks the check box as the user does (only while enabled).
+void Press(TCheckBox& box);
+// The names of the controls that take the focus, in tab order.
+std::vector<String> TabChain(TForm& form);
+// Whether the control's widget is shown on screen now.
+bool OnScreen(const TControl& control);
+// The text shown by a label or the caption of a control, whichever applies.
+String TextOf(const TControl& control);
+} // namespace plat::ui::testing
