@@ -57,12 +57,12 @@ MergeSettings Scratch::Settings() const
 {
     MergeSettings s;
     s.Nur_Geraet = false;
-    s.Trennzeichen = u";";
+    s.Trennzeichen = String(1, u';');
     s.Anfuehrzeichen = false;
     s.Modus = 0;
     s.CSV_Datei = FromUtf8((root_ / "master.csv").string());
     s.Ausgabepfad = FromUtf8(OutPrefix());
-    s.Sicherungspfad = FromUtf8((root_ / "bak").string() + "/");
+    s.Sicherungspfad = FromUtf8(Bak().string()); // "bak/"
     s.Export_Datei = FromUtf8((root_ / "export.csv").string());
     return s;
 }

@@ -40,7 +40,7 @@ public:
     fs::path Bak(const std::string& name = {}) const { return root_ / "bak" / name; }
     // Settings for a run over this folder: master "master.csv", export "export.csv".
     MergeSettings Settings() const;
-    std::string OutPrefix() const { return (root_ / "out").string() + "/"; }
+    std::string OutPrefix() const { return Out().string(); } // ends with "/"
 
 private:
     fs::path root_;

@@ -1,0 +1,234 @@
+// Benchmark of the merge run: prints its figures, asserts nothing.
+//
+//   build/bin/morvek-merge-bench [--ordner DIR] [--n N] [--m M]
+//
+// Generates a master CSV of N lines (article numbers of 7 to 13 digits, ";",
+// quantity, two text fields, CR LF) and a record file of M records in random order
+// with 5 % missing keys, then measures, in the same folder:
+//   - a plain copy of the master file (64 KiB reads and writes, synced at close,
+//     the same file layer the merge uses),
+//   - one merge run "Addieren" by morvek-abgleich in its own process: wall time
+//     and peak memory (maximum resident set of that process),
+//   - the pass-by-pass reference merge on two smaller sizes, for its growth.
+#include "merge/MasterMerge.h"
+#include "merge/MergeRun.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/sysutils.h"
+#include "../tests/merge/ReferenceMerge.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+struct Data {
+    std::vector<std::string> keys; // in master order
+};
+
+// Writes the master CSV and the record file; gives the record keys and quantities.
+void Generate(const fs::path& master, const fs::path& record, std::size_t n, std::size_t m,
+              std::mt19937_64& rng, std::vector<std::string>* recordKeys = nullptr,
+              std::vector<std::string>* recordQuantities = nullptr)
+{
+    std::unordered_set<std::string> seen;
+    seen.reserve(n * 2);
+    std::vector<std::string> keys;
+    keys.reserve(n);
+    std::uniform_int_distribution<int> digits(7, 13), digit(0, 9), qty(0, 999);
+    std::string text;
+    std::ofstream out(master, std::ios::binary);
+    while (keys.size() < n) {
+        std::string key(static_cast<std::size_t>(digits(rng)), '0');
+        key[0] = static_cast<char>('1' + digit(rng) % 9);
+        for (std::size_t i = 1; i < key.size(); ++i)
+            key[i] = static_cast<char>('0' + digit(rng));
+        if (!seen.insert(key).second)
+            continue;
+        text = key + ";" + std::to_string(qty(rng)) + ";Artikel " + std::to_string(keys.size()) +
+               ";Lager " + std::to_string(qty(rng) % 40) + "\r\n";
+        out << text;
+        keys.push_back(std::move(key));
+    }
+    out.close();
+
+    std::ofstream rec(record, std::ios::binary);
+    std::uniform_int_distribution<std::size_t> pick(0, n - 1);
+    std::uniform_int_distribution<int> percent(0, 99);
+    for (std::size_t i = 0; i < m; ++i) {
+        std::string key;
+        if (percent(rng) < 5) {
+            do {
+                key = "9" + std::to_string(rng() % 100000000000ULL); // not in the master
+            } while (seen.count(key));
+        } else {
+            key = keys[pick(rng)];
+        }
+        const std::string q = std::to_string(1 + qty(rng) % 50);
+        rec << key << ";" << q << "\r\n";
+        if (recordKeys) {
+            recordKeys->push_back(key);
+            recordQuantities->push_back(q);
+        }
+    }
+}
+
+double PlainCopy(const fs::path& from, const fs::path& to)
+{
+    const auto start = Clock::now();
+    plat::TFile in, out;
+    in.Open(Utf8ToAnsi(from.string()), plat::TFile::Mode::Read);
+    out.Open(Utf8ToAnsi(to.string()), plat::TFile::Mode::Create);
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const std::int64_t got = in.Read(buffer.data(), buffer.size());
+        if (got <= 0)
+            break;
+        out.Write(buffer.data(), static_cast<std::size_t>(got));
+    }
+    in.Close();
+    out.Close();
+    return Seconds(start);
+}
+
+struct ProcessRun {
+    int status = -1;
+    double seconds = 0;
+    long peakKiB = 0;
+};
+
+ProcessRun RunTool(const std::string& tool, const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(tool.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ProcessRun run;
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return run;
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    run.seconds = Seconds(start);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peakKiB = usage.ru_maxrss;
+    return run;
+}
+
+class SilentHost : public IMergeHost {
+public:
+    void Message(const String& text) override { std::fprintf(stderr, "%s\n", ToUtf8(text).c_str()); }
+    void CloseMainWindow() override {}
+};
+
+// One merge of the given sizes through the reference or the indexed merge, in-process.
+double TimeMerge(bool reference, const fs::path& dir, std::size_t n, std::size_t m, unsigned seed)
+{
+    std::mt19937_64 rng(seed);
+    std::vector<std::string> keys, quantities;
+    fs::create_directories(dir / "ref");
+    Generate(dir / "ref-master.csv", dir / "ref" / "records.txt", n, m, rng, &keys, &quantities);
+    MergeSettings settings;
+    settings.Trennzeichen = u";";
+    settings.Modus = 1;
+    settings.CSV_Datei = FromUtf8((dir / "ref-master.csv").string());
+    settings.Ausgabepfad = FromUtf8((dir / "ref").string() + "/");
+    TStringList k, q;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        k.Add(FromAnsi(keys[i]));
+        q.Add(FromAnsi(quantities[i]));
+    }
+    SilentHost host;
+    const AnsiString output = Utf8ToAnsi((dir / "ref" / "_temp.txt").string());
+    const auto start = Clock::now();
+    if (reference)
+        ReferenceMerge(';', output, settings, k, q, host);
+    else
+        Stammliste_Abgleichen(';', output, settings, k, q, host);
+    return Seconds(start);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::size_t n = 1000000, m = 10000;
+    fs::path base = fs::temp_directory_path();
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        if (a == "--ordner")
+            base = argv[i + 1];
+        else if (a == "--n")
+            n = std::stoul(argv[i + 1]);
+        else if (a == "--m")
+            m = std::stoul(argv[i + 1]);
+    }
+    std::string pattern = (base / "morvek-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        return 1;
+    const fs::path dir = pattern;
+    fs::create_directories(dir / "out");
+    fs::create_directories(dir / "bak");
+    const std::string tool = (fs::canonical("/proc/self/exe").parent_path() / "morvek-abgleich").string();
+
+    std::mt19937_64 rng(42);
+    Generate(dir / "master.csv", dir / "out" / "~bench.txt", n, m, rng);
+    const auto size = fs::file_size(dir / "master.csv");
+    std::printf("Folder %s\n", dir.c_str());
+    std::printf("Master list: %zu lines, %.1f MB; records: %zu in random order, 5 %% missing\n\n",
+                n, static_cast<double>(size) / 1e6, m);
+
+    const double copy = PlainCopy(dir / "master.csv", dir / "copy.csv");
+    const ProcessRun merge = RunTool(
+        tool, {"--csv-datei", (dir / "master.csv").string(), "--ausgabepfad",
+               (dir / "out").string() + "/", "--sicherungspfad", (dir / "bak").string() + "/",
+               "--export-datei", (dir / "export.csv").string(), "--modus", "1",
+               "--dezimaltrenner", ","});
+    const double copy2 = PlainCopy(dir / "master.csv", dir / "copy2.csv");
+    std::printf("Plain copy of the master file:      %8.3f s (again after the merge: %.3f s)\n",
+                copy, copy2);
+    std::printf("Merge run \"Addieren\" (own process): %8.3f s  = %.2f x the copy, exit %d\n",
+                merge.seconds, merge.seconds / std::min(copy, copy2), merge.status);
+    std::printf("Peak memory of the merge run:       %8.1f MB\n\n",
+                static_cast<double>(merge.peakKiB) / 1024.0);
+
+    std::printf("Pass-by-pass reference against the indexed merge (in-process, mode 1):\n");
+    double previous = 0;
+    for (const auto& [rn, rm] : {std::pair<std::size_t, std::size_t>{50000, 500}, {100000, 1000}}) {
+        const double ref = TimeMerge(true, dir, rn, rm, 7);
+        const double idx = TimeMerge(false, dir, rn, rm, 7);
+        std::printf("  N = %7zu, M = %5zu: reference %8.3f s, indexed %6.3f s", rn, rm, ref, idx);
+        if (previous > 0)
+            std::printf("  (reference grew %.1f x for 2 x N and 2 x M)", ref / previous);
+        std::printf("\n");
+        previous = ref;
+    }
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    return merge.status == 0 ? 0 : 1;
+}
