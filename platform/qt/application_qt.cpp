@@ -154,6 +154,8 @@ void TApplication::EndSession()
     for (auto& form : forms_) form->EndModalLoop();
 }
 
+std::string TApplication::ExeName() const { return ProgramPath(); }
+
 String TApplication::Title() const
 {
     if (!title_.empty()) return title_;

@@ -214,7 +214,6 @@ void TForm::Show()
     case TWindowState::wsMinimized: d->showMinimized(); break;
     case TWindowState::wsNormal: d->show(); break;
     }
-    d->raise();
     d->activateWindow();
 }
 

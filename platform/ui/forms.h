@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TObject {
@@ -201,6 +202,8 @@ public:
     void EndSession();
     bool SessionEnded() const { return sessionEnded_; }
 
+    // The program file's full path (UTF-8 on Linux).
+    std::string ExeName() const;
     // The program file's name up to its first ".", every letter after the first in
     // lower case, unless a title has been set.
     String Title() const;

@@ -1,0 +1,39 @@
+// The process entry of the tray program morvek-csv.
+#include "device/GelmarLibrary.h"
+#include "platform/sysutils.h"
+#include "platform/ui/forms.h"
+#include "shell/TrayImages.h"
+#include "shell/Unit1.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+int main()
+{
+    // The vendor library outlives the application and with it the window.
+    std::unique_ptr<IGelmar> library;
+    TApplication application;
+    try {
+        Application->Initialize();
+        Application->SetIcon(DrawBandImage(kBandYellow));
+        LoadRegionalSettings();
+
+        const std::string exe = Application->ExeName();
+        const std::string programDir = exe.substr(0, exe.find_last_of('/') + 1);
+        std::string error;
+        library = LoadGelmarLibrary(programDir, error);
+        if (!library) {
+            std::fprintf(stderr, "morvek-csv: Gelmar.dll kann nicht geladen werden: %s\n", error.c_str());
+            return 1;
+        }
+
+        Application->CreateForm(Form15, library.get());
+        Application->Run();
+    } catch (const Exception& e) {
+        Application->ShowException(e);
+    } catch (...) {
+        Application->ShowException(Exception(String()));
+    }
+    return 0;
+}
