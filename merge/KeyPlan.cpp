@@ -17,14 +17,10 @@ KeyPlan::KeyPlan(char separator, const MergeSettings& settings, const TStringLis
     ansiKeys_.reserve(static_cast<std::size_t>(count));
     for (int u = 0; u < count; ++u)
         ansiKeys_.push_back(ToAnsi(keys[u]));
-    keyIds_.reserve(static_cast<std::size_t>(count) * 2);
     keyIdOf_.reserve(static_cast<std::size_t>(count));
-    for (const AnsiString& key : ansiKeys_) {
-        const auto [it, added] =
-            keyIds_.try_emplace(std::string_view(key), static_cast<std::uint32_t>(keyIds_.size()));
-        keyIdOf_.push_back(it->second);
-    }
-    occurrences_.resize(keyIds_.size());
+    for (const AnsiString& key : ansiKeys_)
+        keyIdOf_.push_back(keyIds_.Add(key));
+    occurrences_.resize(keyIds_.Size());
 }
 
 void KeyPlan::AddLine(std::string_view content, std::uint64_t offset)
@@ -34,14 +30,14 @@ void KeyPlan::AddLine(std::string_view content, std::uint64_t offset)
     if (!hit)
         return; // no separator: copied as it is, never matches
     const std::size_t keyLength = static_cast<std::size_t>(static_cast<const char*>(hit) - content.data());
-    const auto it = keyIds_.find(content.substr(0, keyLength));
-    if (it == keyIds_.end())
+    const std::uint32_t id = keyIds_.Find(content.substr(0, keyLength));
+    if (id == KeyTable::kNone)
         return;
     IndexedLine line;
     line.tailBegin = offset + keyLength + 1;
     line.tailEnd = offset + content.size();
     line.tail.assign(content.substr(keyLength + 1));
-    occurrences_[it->second].push_back({number, static_cast<std::uint32_t>(lines_.size())});
+    occurrences_[id].push_back({number, static_cast<std::uint32_t>(lines_.size())});
     lines_.push_back(std::move(line));
 }
 

@@ -10,13 +10,13 @@
 // last take-over (the last "__temp.txt").
 #pragma once
 
+#include "merge/KeyTable.h"
 #include "merge/MergeRun.h"
 #include "platform/classes.h"
 #include "platform/types.h"
 
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace merge {
@@ -65,7 +65,7 @@ private:
     const TStringList& keys_;
     const TStringList& quantities_;
     std::vector<AnsiString> ansiKeys_;
-    std::unordered_map<std::string_view, std::uint32_t> keyIds_;
+    KeyTable keyIds_;
     std::vector<std::uint32_t> keyIdOf_;               // per device key
     std::vector<std::vector<Occurrence>> occurrences_; // per distinct key, in file order
     std::vector<IndexedLine> lines_;

@@ -6,6 +6,25 @@ namespace merge {
 
 LineSplitter::LineSplitter(InputFile& input) : input_(input), buffer_(1 << 16) {}
 
+namespace {
+
+// The first CR or LF in data[from, end), or end.
+std::size_t FindLineEnd(const char* data, std::size_t from, std::size_t end)
+{
+    const std::size_t n = end - from;
+    const void* lf = std::memchr(data + from, '\n', n);
+    const std::size_t stop = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : end;
+    // A CR can only come before the LF: lines mostly end in CR LF or LF.
+    if (stop > from && data[stop - 1] == '\r') {
+        const void* cr = std::memchr(data + from, '\r', stop - 1 - from);
+        return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : stop - 1;
+    }
+    const void* cr = std::memchr(data + from, '\r', stop - from);
+    return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : stop;
+}
+
+} // namespace
+
 bool LineSplitter::Fill()
 {
     if (atEnd_)
@@ -31,9 +50,7 @@ bool LineSplitter::Next(MasterLine& line)
 {
     for (;;) {
         const char* data = buffer_.data();
-        std::size_t p = pos_ + scanned_;
-        while (p < end_ && data[p] != '\r' && data[p] != '\n')
-            ++p;
+        const std::size_t p = FindLineEnd(data, pos_ + scanned_, end_);
         if (p < end_ && (data[p] == '\n' || p + 1 < end_ || atEnd_)) {
             std::size_t next = p + 1;
             if (data[p] == '\r' && next < end_ && data[next] == '\n')

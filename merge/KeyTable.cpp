@@ -1,0 +1,81 @@
+#include "merge/KeyTable.h"
+
+#include <cstring>
+
+namespace merge {
+
+std::uint64_t KeyTable::Hash(std::string_view key)
+{
+    // Eight bytes at a time, multiplied and folded (a simple fast mixing hash).
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = key.size() * kMul;
+    const char* p = key.data();
+    std::size_t n = key.size();
+    while (n >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * kMul;
+        h ^= h >> 29;
+        p += 8;
+        n -= 8;
+    }
+    if (n > 0) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, n);
+        h = (h ^ w) * kMul;
+        h ^= h >> 29;
+    }
+    h *= kMul;
+    return h ^ (h >> 32);
+}
+
+void KeyTable::Grow()
+{
+    const std::size_t size = slots_.empty() ? 64 : slots_.size() * 2;
+    slots_.assign(size, Slot{});
+    mask_ = size - 1;
+    for (std::uint32_t id = 0; id < keys_.size(); ++id) {
+        const std::uint64_t h = Hash(keys_[id]);
+        const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32) | 1u;
+        std::uint64_t i = h & mask_;
+        while (slots_[i].tag != 0)
+            i = (i + 1) & mask_;
+        slots_[i] = Slot{tag, id};
+    }
+}
+
+std::uint32_t KeyTable::Find(std::string_view key) const
+{
+    if (slots_.empty())
+        return kNone;
+    const std::uint64_t h = Hash(key);
+    const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32) | 1u;
+    for (std::uint64_t i = h & mask_;; i = (i + 1) & mask_) {
+        const Slot& slot = slots_[i];
+        if (slot.tag == 0)
+            return kNone;
+        if (slot.tag == tag && keys_[slot.id] == key)
+            return slot.id;
+    }
+}
+
+std::uint32_t KeyTable::Add(std::string_view key)
+{
+    const std::uint32_t found = Find(key);
+    if (found != kNone)
+        return found;
+    keys_.push_back(key);
+    if (keys_.size() * 4 > slots_.size())
+        Grow(); // at most a quarter full: short probes for the many misses
+    else {
+        const std::uint64_t h = Hash(key);
+        std::uint64_t i = h & mask_;
+        while (slots_[i].tag != 0)
+            i = (i + 1) & mask_;
+        slots_[i] = Slot{static_cast<std::uint32_t>(h >> 32) | 1u,
+                         static_cast<std::uint32_t>(keys_.size() - 1)};
+    }
+    return static_cast<std::uint32_t>(keys_.size() - 1);
+}
+
+} // namespace merge
