@@ -196,8 +196,15 @@ int main(int argc, char** argv)
     fs::create_directories(dir / "bak");
     const std::string tool = (fs::canonical("/proc/self/exe").parent_path() / "morvek-abgleich").string();
 
-    std::mt19937_64 rng(42);
-    Generate(dir / "master.csv", dir / "out" / "~bench.txt", n, m, rng);
+    // Generated in a child process, so that this process stays small: the merge run
+    // is spawned from it, and a spawned child starts out sharing its memory.
+    if (const pid_t pid = fork(); pid == 0) {
+        std::mt19937_64 rng(42);
+        Generate(dir / "master.csv", dir / "out" / "~bench.txt", n, m, rng);
+        _exit(0);
+    } else {
+        waitpid(pid, nullptr, 0);
+    }
     const auto size = fs::file_size(dir / "master.csv");
     std::printf("Folder %s\n", dir.c_str());
     std::printf("Master list: %zu lines, %.1f MB; records: %zu in random order, 5 %% missing\n\n",
