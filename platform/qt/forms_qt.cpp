@@ -199,7 +199,10 @@ void TForm::ApplyTabOrder()
             widgets.push_back(c->Impl().widget.data());
         }
         for (QWidget* w : widgets) {
-            if (previous) QWidget::setTabOrder(previous, w);
+            if (previous)
+                QWidget::setTabOrder(previous, w);
+            else
+                form_->firstInTabOrder = w;
             previous = w;
         }
     }
@@ -209,6 +212,17 @@ void TForm::Show()
 {
     ApplyTabOrder();
     QDialog* d = form_->dialog;
+    // Without a focused control the first one of the tab order that can take the
+    // focus gets it (the chain is circular; it starts there).
+    if (!d->focusWidget()) {
+        QWidget* w = form_->firstInTabOrder.data();
+        for (int guard = 0; w && w != d && guard < 1000; ++guard, w = w->nextInFocusChain()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && !w->isHidden() && w->isEnabledTo(d)) {
+                w->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+    }
     switch (form_->state) {
     case TWindowState::wsMaximized: d->showMaximized(); break;
     case TWindowState::wsMinimized: d->showMinimized(); break;

@@ -4,6 +4,8 @@
 #include "platform/ui/testing.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -62,10 +64,16 @@ void Press(TCheckBox& box)
     if (auto* w = static_cast<QCheckBox*>(box.Impl().widget.data()); w && w->isEnabled()) w->click();
 }
 
+void PressKey(TForm& form, Key key)
+{
+    const int code = key == Key::Escape ? Qt::Key_Escape : key == Key::Return ? Qt::Key_Return : Qt::Key_Enter;
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.Impl().widget.data(), &press);
+}
+
 std::vector<String> TabChain(TForm& form)
 {
     std::vector<String> names;
-    QWidget* window = form.Impl().widget.data();
     // Walk Qt's focus chain and name each widget by its control.
     std::vector<std::pair<QWidget*, const TControl*>> owners;
     std::vector<const TWinControl*> stack{&form};
@@ -79,9 +87,12 @@ std::vector<String> TabChain(TForm& form)
         }
     }
     form.ApplyTabOrder();
-    QWidget* w = window->nextInFocusChain();
+    QWidget* first = form.FormImplementation().firstInTabOrder.data();
+    if (!first) return names;
+    QWidget* w = first;
     const TControl* last = nullptr;
-    for (int guard = 0; w && w != window && guard < 1000; ++guard, w = w->nextInFocusChain()) {
+    for (int guard = 0; w && guard < 1000; ++guard, w = w->nextInFocusChain()) {
+        if (guard > 0 && w == first) break;
         if (!(w->focusPolicy() & Qt::TabFocus) || w->isHidden()) continue;
         auto it = std::find_if(owners.begin(), owners.end(), [w](const auto& o) { return o.first == w; });
         if (it == owners.end() || it->second == last || !it->second->Visible()) continue;

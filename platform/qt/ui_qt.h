@@ -78,6 +78,8 @@ struct FormImpl {
     plat::qt::FormDialog* dialog = nullptr;
     QEventLoop* modalLoop = nullptr;
     TWindowState state = TWindowState::wsNormal;
+    // The first widget of the tab order: it takes the focus when the window is shown.
+    QPointer<QWidget> firstInTabOrder;
 };
 
 struct ApplicationImpl {

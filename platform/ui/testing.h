@@ -20,6 +20,9 @@ void Choose(TMenuItem& item);
 void Press(TButton& button);
 // Clicks the check box as the user does (only while enabled).
 void Press(TCheckBox& box);
+// Sends a key press to the form as the keyboard does.
+enum class Key { Escape, Return, Enter };
+void PressKey(TForm& form, Key key);
 // The names of the controls that take the focus, in tab order.
 std::vector<String> TabChain(TForm& form);
 // Whether the control's widget is shown on screen now.

@@ -1,0 +1,15 @@
+// A GoogleTest main that runs every test inside one QApplication on the offscreen
+// platform (unless QT_QPA_PLATFORM names another one).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,150 @@
+// Shared by the tests of the main window: a working folder and a settings store of
+// its own, a vendor library fake, and every message box recorded (and answered).
+#pragma once
+
+#include "device/Gelmar.h"
+#include "platform/codepage.h"
+#include "platform/dialogs.h"
+#include "platform/regstore.h"
+#include "platform/ui/testing.h"
+#include "shell/Unit1.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace shelltest {
+
+namespace fs = std::filesystem;
+using namespace plat::ui::testing;
+
+// A library that reports no device unless told otherwise.
+class FakeGelmar final : public IGelmar {
+public:
+    std::function<std::int32_t()> onCount;
+    int countCalls = 0;
+    std::int32_t CountDevices() override
+    {
+        ++countCalls;
+        return onCount ? onCount() : 0;
+    }
+    std::int32_t DescriptionLength() override { return 0; }
+    std::int32_t Describe(std::int32_t, char*, std::int32_t*) override { return 1; }
+    std::int32_t Open(std::int32_t, std::int32_t) override { return 0; }
+    std::int32_t Fetch(std::int32_t, const char*, const char*) override { return 0; }
+    std::int32_t Remove(std::int32_t, const char*) override { return 0; }
+    std::int32_t Send(std::int32_t, const char*, const char*) override { return 0; }
+    std::int32_t Close(std::int32_t) override { return 1; }
+};
+
+inline std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline std::string Fixture(const std::string& name)
+{
+    return ReadBytes(std::string(MORVEK_TEST_DATA) + "/shell/" + name);
+}
+
+// The value lines of one key of the store, in file order.
+inline std::vector<std::string> ValueLines(const std::string& text, const std::string& keyPath)
+{
+    std::istringstream in(text);
+    std::string line;
+    std::vector<std::string> lines;
+    bool inKey = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[') {
+            inKey = line == "[HKEY_CURRENT_USER\\" + keyPath + "]";
+            continue;
+        }
+        if (inKey && !line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+inline const std::string kStartwerte = "Software\\Varnholt\\Morvek_CSV\\Startwerte";
+inline const std::string kForm15Key = "Software\\Varnholt\\Morvek_CSV\\Forms\\Form15";
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string tmpl = (fs::temp_directory_path() / "morvek-shell-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        oldCwd_ = fs::current_path();
+        fs::current_path(dir_);
+        Touch("Communication.dll");
+        Touch("Gelmar.dll");
+        store_ = dir_ + "/config/morvek-csv/HKEY_CURRENT_USER.reg";
+        plat::SetRegistryFileForTesting(store_);
+        plat::SetMessageBoxHook([this](const String& text) {
+            boxes.push_back(ToUtf8(text));
+            if (!answers.empty()) {
+                auto answer = std::move(answers.front());
+                answers.pop_front();
+                answer();
+            }
+        });
+        app_ = std::make_unique<TApplication>();
+    }
+
+    void TearDown() override
+    {
+        app_.reset(); // destroys the window
+        plat::SetMessageBoxHook({});
+        plat::SetRegistryFileForTesting("");
+        fs::current_path(oldCwd_);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    void Touch(const std::string& name) { std::ofstream(dir_ + "/" + name) << "x"; }
+    void Seed(const std::string& text)
+    {
+        fs::create_directories(fs::path(store_).parent_path());
+        std::ofstream(store_, std::ios::binary | std::ios::trunc) << text;
+    }
+    std::string Store() const { return ReadBytes(store_); }
+    std::vector<std::string> Startwerte() const { return ValueLines(Store(), kStartwerte); }
+    bool PlacementSaved() const { return !ValueLines(Store(), kForm15Key).empty(); }
+
+    // Builds the window as the process entry does.
+    TForm15& Build()
+    {
+        app_->CreateForm(form_, &library);
+        return *form_;
+    }
+    // Runs code as soon as the running modal state waits for events.
+    static void Soon(std::function<void()> code) { QTimer::singleShot(0, std::move(code)); }
+    // Shows the window for its first second, as the message loop does at start.
+    void FirstSecond() { form_->Show(); }
+    // The first tick: the window hides and the first cycle runs.
+    void FirstTick() { FireTimer(form_->Timer1); }
+
+    FakeGelmar library;
+    std::vector<std::string> boxes;
+    std::deque<std::function<void()>> answers;
+    std::unique_ptr<TApplication> app_;
+    TForm15* form_ = nullptr;
+    std::string dir_;
+    std::string store_;
+    fs::path oldCwd_;
+};
+
+} // namespace shelltest
