@@ -33,6 +33,13 @@ std::unique_ptr<ControlImpl> Make(TWinControl* parent)
     return std::make_unique<ControlImpl>(new W(ContainerOf(parent)));
 }
 
+// Widens a captioned widget whose caption needs more room than its width.
+void GrowToCaption(QWidget* w)
+{
+    const int needed = w->sizeHint().width();
+    if (needed > w->width()) w->resize(needed, w->height());
+}
+
 } // namespace
 
 // ---- TEdit ----
@@ -52,7 +59,16 @@ TCheckBox::TCheckBox(TWinControl* parent) : TControl(parent, Make<QCheckBox>(par
     });
 }
 String TCheckBox::Caption() const { return FromQ(WidgetOf<QCheckBox>(*this)->text()); }
-void TCheckBox::SetCaption(const String& text) { WidgetOf<QCheckBox>(*this)->setText(ToQ(text)); }
+void TCheckBox::SetCaption(const String& text)
+{
+    WidgetOf<QCheckBox>(*this)->setText(ToQ(text));
+    GrowToCaption(WidgetOf<QCheckBox>(*this));
+}
+void TCheckBox::SetBounds(int left, int top, int width, int height)
+{
+    TControl::SetBounds(left, top, width, height);
+    GrowToCaption(WidgetOf<QCheckBox>(*this));
+}
 bool TCheckBox::Checked() const { return WidgetOf<QCheckBox>(*this)->isChecked(); }
 void TCheckBox::SetChecked(bool value)
 {
@@ -70,6 +86,12 @@ void TLabel::SetCaption(const String& text)
     auto* label = WidgetOf<QLabel>(*this);
     label->setTextFormat(Qt::PlainText);
     label->setText(ToQ(text));
+    GrowToCaption(label);
+}
+void TLabel::SetBounds(int left, int top, int width, int height)
+{
+    TControl::SetBounds(left, top, width, height);
+    GrowToCaption(WidgetOf<QLabel>(*this));
 }
 
 // ---- TButton ----

@@ -10,9 +10,12 @@ public:
     void SetText(const String& text);
 };
 
+// Labels and check boxes keep their place; they grow wider than it when the caption
+// needs more room with the font at hand, and never shrink below it.
 class TCheckBox : public TControl {
 public:
     explicit TCheckBox(TWinControl* parent);
+    void SetBounds(int left, int top, int width, int height) override;
     String Caption() const;
     void SetCaption(const String& text);
     bool Checked() const;
@@ -26,6 +29,7 @@ public:
 class TLabel : public TControl {
 public:
     explicit TLabel(TWinControl* parent);
+    void SetBounds(int left, int top, int width, int height) override;
     String Caption() const;
     void SetCaption(const String& text);
 };

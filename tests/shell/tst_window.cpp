@@ -55,7 +55,12 @@ TEST_F(Window, ControlsStandWhereTheDefinitionPutsThem)
         SCOPED_TRACE(ToUtf8(p.control->Name));
         EXPECT_EQ(p.control->Left(), p.left);
         EXPECT_EQ(p.control->Top(), p.top);
-        EXPECT_EQ(p.control->Width(), p.width);
+        // A caption that needs more room with the font at hand widens its control.
+        if (dynamic_cast<TLabel*>(p.control) || dynamic_cast<TCheckBox*>(p.control)) {
+            EXPECT_GE(p.control->Width(), p.width);
+        } else {
+            EXPECT_EQ(p.control->Width(), p.width);
+        }
         EXPECT_EQ(p.control->Height(), p.height);
         if (p.text) {
             EXPECT_EQ(TextOf(*p.control), p.text);
