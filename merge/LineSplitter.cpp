@@ -4,7 +4,7 @@
 
 namespace merge {
 
-LineSplitter::LineSplitter(InputFile& input) : input_(input), buffer_(1 << 16) {}
+LineSplitter::LineSplitter(InputFile& input) : input_(input), buffer_(1 << 20) {}
 
 namespace {
 

@@ -103,6 +103,7 @@ private:
             Fail(RenameFailed(paths_.output, paths_.rewind));
         if (!rewind_.Create(paths_.rewind))
             Fail(FileCreateFailed(paths_.rewind));
+        rewind_.SetScratch();
         if (!out_.Create(paths_.output))
             Fail(OutputCreateFailed(paths_.output));
     }

@@ -2,7 +2,7 @@
 
 namespace merge {
 namespace {
-constexpr std::size_t kReadChunk = 1 << 16;
+constexpr std::size_t kReadChunk = 1 << 20;
 }
 
 bool InputFile::Open(const AnsiString& path)

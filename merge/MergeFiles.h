@@ -54,6 +54,9 @@ class OutputFile {
 public:
     // Creates the file, or empties it, without sharing.
     bool Create(const AnsiString& path);
+    // For the rewind copy: it is read by nobody the run hands files to, so its close
+    // need not wait for the disk.
+    void SetScratch() { file_.SetSyncOnClose(false); }
     void Write(std::string_view bytes)
     {
         if (buffer_.size() + bytes.size() > kCapacity)
@@ -76,7 +79,7 @@ public:
     const AnsiString& Path() const { return path_; }
 
 private:
-    static constexpr std::size_t kCapacity = 1 << 16;
+    static constexpr std::size_t kCapacity = 1 << 20;
     void Spill(std::string_view bytes);
 
     plat::TFile file_;

@@ -57,12 +57,16 @@ public:
     // True when the file was closed cleanly (all data handed to the system).
     bool Close();
     const AnsiString& Path() const { return path_; }
+    // A file written for scratch use (nothing is moved into place from it) need not
+    // wait for the disk when it is closed; every other written file does.
+    void SetSyncOnClose(bool sync) { syncOnClose_ = sync; }
 
 private:
     int fd_ = -1;
     AnsiString path_;
     std::int64_t position_ = 0;
     bool written_ = false;
+    bool syncOnClose_ = true;
     std::int64_t readFault_ = -1;  // test fault injection: offset where reads fail
     std::int64_t writeFault_ = -1; // offset where writes fail
 };

@@ -235,8 +235,10 @@ bool TFile::Open(const AnsiString& path, Mode mode) {
     if (fd < 0) return false;
     struct stat st {};
     // Emptying comes after the lock, so a file held by another opener is never touched.
+    // An empty file is not truncated: on ext4 a truncate followed by writes makes the
+    // close flush the data at once, which would stall the next fsync of any file.
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-        (mode == Mode::Create && ::ftruncate(fd, 0) != 0)) {
+        (mode == Mode::Create && st.st_size > 0 && ::ftruncate(fd, 0) != 0)) {
         ::close(fd);
         return false;
     }
@@ -244,6 +246,7 @@ bool TFile::Open(const AnsiString& path, Mode mode) {
     path_ = path;
     position_ = 0;
     written_ = false;
+    syncOnClose_ = true;
     readFault_ = writeFault_ = -1;
     TakeFaults(path, readFault_, writeFault_);
     return true;
@@ -299,7 +302,7 @@ bool TFile::Write(const void* buffer, std::size_t count) {
 bool TFile::Close() {
     if (fd_ < 0) return true;
     // What was written reaches the disk before anyone moves the file into place.
-    bool ok = !written_ || ::fsync(fd_) == 0;
+    bool ok = !written_ || !syncOnClose_ || ::fsync(fd_) == 0;
     ok = (::close(fd_) == 0) && ok;
     fd_ = -1;
     return ok;
