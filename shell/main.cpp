@@ -1,5 +1,6 @@
 // The process entry of the tray program morvek-csv.
 #include "device/GelmarLibrary.h"
+#include "platform/instance.h"
 #include "platform/sysutils.h"
 #include "platform/ui/forms.h"
 #include "shell/TrayImages.h"
@@ -18,6 +19,20 @@ int main()
         Application->Initialize();
         Application->SetIcon(DrawBandImage(kBandYellow));
         LoadRegionalSettings();
+
+        // One instance per user: a second start shows the running one's settings
+        // window, as "Einstellungen" does, so two cycles never share the folders.
+        plat::TSingleInstance instance;
+        const bool first = instance.Acquire([] {
+            Application->HandleEvent([] {
+                if (Form15) Form15->Einstellungen1Click(nullptr);
+            });
+        });
+        if (!first) {
+            std::fprintf(stderr, "morvek-csv: Das Programm läuft bereits; "
+                                 "sein Einstellungsfenster wird angezeigt.\n");
+            return 0;
+        }
 
         const std::string exe = Application->ExeName();
         const std::string programDir = exe.substr(0, exe.find_last_of('/') + 1);
