@@ -33,8 +33,11 @@ bool TSingleInstance::Acquire(std::function<void()> onActivate) {
         QObject::connect(server, &QLocalServer::newConnection, server, [server, onActivate] {
             while (QLocalSocket* peer = server->nextPendingConnection()) {
                 QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-                QObject::connect(peer, &QLocalSocket::readyRead, peer, [peer, onActivate] {
-                    if (peer->readAll().contains("activate") && onActivate) onActivate();
+                QObject::connect(peer, &QLocalSocket::readyRead, peer, [peer, server, onActivate] {
+                    if (!peer->readAll().contains("activate") || !onActivate) return;
+                    // Not from inside the socket's signal: the activation may run a
+                    // modal loop, during which this socket goes away.
+                    QMetaObject::invokeMethod(server, onActivate, Qt::QueuedConnection);
                 });
             }
         });

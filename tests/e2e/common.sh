@@ -8,7 +8,7 @@ WORK="$(mktemp -d /tmp/morvek-e2e-XXXXXX)"
 export XDG_CONFIG_HOME="$WORK/config"
 export GELMAR_GERAETE="$WORK/Geraete"
 export XDG_RUNTIME_DIR="$WORK/run"
-mkdir -p "$XDG_RUNTIME_DIR"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 export LC_ALL=C
 STORE="$XDG_CONFIG_HOME/morvek-csv/HKEY_CURRENT_USER.reg"
 

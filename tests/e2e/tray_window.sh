@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The tray program in a real window: a virtual X display with a window manager
-# and a notification-area host. The tray icon appears; a right click opens its
-# menu; "Einstellungen" shows the settings window modally with the loaded
-# settings; "OK" saves them; "Beenden" from the tray ends the program with the
-# window placement saved. A screenshot of the settings window is kept in
+# and a notification-area host that starts after the program, as a late panel
+# does. The tray icon appears; a second start shows the running program's settings
+# window and ends; a right click opens the tray menu; "Einstellungen" shows the
+# settings window modally with the loaded settings; "OK" saves them; "Beenden" from
+# the tray ends the program with the window placement saved. A screenshot of the settings window is kept in
 # ARTIFACTS (under build/, never committed).
 # Usage: tray_window.sh BIN_DIR DATA_DIR ARTIFACTS_DIR
 set -euo pipefail
@@ -30,9 +31,6 @@ export DISPLAY="$display"
 wait_for 10 xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
 openbox >/dev/null 2>&1 &
 pids+=($!)
-trayer --edge top --align right --widthtype pixel --width 120 --height 40 --SetDockType true >/dev/null 2>&1 &
-pids+=($!)
-wait_for 10 xdotool search --class trayer >/dev/null 2>&1 || fail "trayer did not start"
 sleep 0.5
 
 cd "$WORK"
@@ -46,16 +44,18 @@ wait_for 30 test -f "$WORK/export.csv" || fail "no export file after the first c
 wait_for 10 test -f "$WORK/sicherung/Inventur.txt" || fail "record file not moved into the backup folder"
 check_first_cycle
 
+# The notification area appears only now.
+trayer --edge top --align right --widthtype pixel --width 120 --height 40 --SetDockType true >/dev/null 2>&1 &
+pids+=($!)
+
 # The tray icon is a small window of the program inside trayer.
 tray_icon() {
     local w geo
     for w in $(xdotool search --pid "$app" 2>/dev/null); do
         geo=$(xdotool getwindowgeometry "$w" 2>/dev/null | awk '/Geometry/ {print $2}')
-        case "$geo" in
-            ''|*x*) ;;
-        esac
+        [ -n "$geo" ] || continue
         local wdt=${geo%x*} hgt=${geo#*x}
-        if [ -n "$geo" ] && [ "$wdt" -le 64 ] && [ "$hgt" -le 64 ] && [ "$wdt" -ge 8 ] &&
+        if [ "$wdt" -le 64 ] && [ "$hgt" -le 64 ] && [ "$wdt" -ge 8 ] &&
             xwininfo -id "$w" 2>/dev/null | grep -q 'IsViewable'; then
             echo "$w"
             return 0
@@ -72,6 +72,17 @@ open_menu() {
 }
 
 settings_window() { xdotool search --onlyvisible --name '^Morvek Dateien$' 2>/dev/null | head -n 1; }
+no_settings_window() { [ -z "$(settings_window)" ]; }
+
+# A second start hands over: the running program shows its settings window.
+"$BIN/morvek-csv" 2>"$WORK/stderr-second" || fail "second start ended with an error"
+wait_for 10 settings_window >/dev/null || fail "second start did not bring up the settings window"
+kill -0 "$app" 2>/dev/null || fail "first instance ended after the second start"
+# "Beenden" in the window (384, 55, 75 x 25) only ends the settings dialogue.
+xdotool mousemove --window "$(settings_window)" 420 67 click 1
+wait_for 10 no_settings_window || fail "settings window still shown after its \"Beenden\""
+sleep 0.5
+kill -0 "$app" 2>/dev/null || fail "program ended after \"Beenden\" in the settings window"
 
 # Right click, "Einstellungen" (first item).
 open_menu
@@ -88,8 +99,7 @@ xdotool type --delay 20 'NEU~Test.txt'
 xdotool mousemove --window "$win" 420 36 click 1
 wait_for 10 grep -q '^"Morvek_Datei"="NEU~Test.txt"' "$STORE" || fail "\"OK\" did not save the edited setting"
 grep -q "^\"CSV_Datei\"=\"$WORK/master.csv\"" "$STORE" || fail "\"OK\" did not save the loaded settings"
-wait_for 10 sh -c "[ -z \"\$(xdotool search --onlyvisible --name '^Morvek Dateien\$' 2>/dev/null)\" ]" ||
-    fail "settings window still shown after \"OK\""
+wait_for 10 no_settings_window || fail "settings window still shown after \"OK\""
 kill -0 "$app" 2>/dev/null || fail "program ended after \"OK\" in the settings window"
 
 # Right click, "Beenden" (second item): the program ends, the placement is saved.
