@@ -29,13 +29,32 @@ std::uint64_t KeyTable::Hash(std::string_view key)
     return h ^ (h >> 32);
 }
 
+bool KeyTable::MayContain(std::uint64_t hash) const
+{
+    const std::uint64_t a = hash & filterMask_;
+    const std::uint64_t b = (hash >> 24) & filterMask_;
+    return (filter_[a >> 6] >> (a & 63) & 1u) != 0 && (filter_[b >> 6] >> (b & 63) & 1u) != 0;
+}
+
+void KeyTable::Mark(std::uint64_t hash)
+{
+    const std::uint64_t a = hash & filterMask_;
+    const std::uint64_t b = (hash >> 24) & filterMask_;
+    filter_[a >> 6] |= std::uint64_t{1} << (a & 63);
+    filter_[b >> 6] |= std::uint64_t{1} << (b & 63);
+}
+
 void KeyTable::Grow()
 {
     const std::size_t size = slots_.empty() ? 64 : slots_.size() * 2;
     slots_.assign(size, Slot{});
     mask_ = size - 1;
+    // 16 filter bits per key at a quarter-full table (slots are 4 per key).
+    filter_.assign(size * 4 / 64, 0);
+    filterMask_ = size * 4 - 1;
     for (std::uint32_t id = 0; id < keys_.size(); ++id) {
         const std::uint64_t h = Hash(keys_[id]);
+        Mark(h);
         const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32) | 1u;
         std::uint64_t i = h & mask_;
         while (slots_[i].tag != 0)
@@ -49,6 +68,8 @@ std::uint32_t KeyTable::Find(std::string_view key) const
     if (slots_.empty())
         return kNone;
     const std::uint64_t h = Hash(key);
+    if (!MayContain(h))
+        return kNone;
     const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32) | 1u;
     for (std::uint64_t i = h & mask_;; i = (i + 1) & mask_) {
         const Slot& slot = slots_[i];
@@ -69,6 +90,7 @@ std::uint32_t KeyTable::Add(std::string_view key)
         Grow(); // at most a quarter full: short probes for the many misses
     else {
         const std::uint64_t h = Hash(key);
+        Mark(h);
         std::uint64_t i = h & mask_;
         while (slots_[i].tag != 0)
             i = (i + 1) & mask_;

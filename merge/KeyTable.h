@@ -26,6 +26,13 @@ private:
     static std::uint64_t Hash(std::string_view key);
     void Grow();
 
+    // Two bits per key in a bit array small enough to stay in the processor's
+    // nearest cache: most master keys are no device keys and are turned away here.
+    bool MayContain(std::uint64_t hash) const;
+    void Mark(std::uint64_t hash);
+
+    std::vector<std::uint64_t> filter_;
+    std::uint64_t filterMask_ = 0; // bit count - 1
     std::vector<Slot> slots_;
     std::vector<std::string_view> keys_;
     std::uint64_t mask_ = 0;
