@@ -49,6 +49,7 @@ struct CloseCase {
     bool ends;
     bool settingsSaved;
 };
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
 class Closing : public ShellTest, public ::testing::WithParamInterface<CloseCase> {
 protected:
@@ -165,6 +166,7 @@ struct ThrowCase {
     std::function<void()> raise;
     std::string message;
 };
+void PrintTo(const ThrowCase& c, std::ostream* os) { *os << c.name; }
 
 class ExceptionOutOfACycle : public ShellTest, public ::testing::WithParamInterface<ThrowCase> {};
 

@@ -66,6 +66,7 @@ struct ModusCase {
     int index;
     const char* saved;
 };
+void PrintTo(const ModusCase& c, std::ostream* os) { *os << c.name; }
 
 class ModusLoad : public ShellTest, public ::testing::WithParamInterface<ModusCase> {};
 
@@ -136,6 +137,7 @@ struct MissingCase {
     bool gelmar;
     std::vector<std::string> messages;
 };
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
 
 class MissingLibrary : public ShellTest, public ::testing::WithParamInterface<MissingCase> {};
 
@@ -175,6 +177,7 @@ struct RuleCase {
     const char* nurGeraet;
     const char* lockup;
 };
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
 
 class EnablingAtStart : public ShellTest, public ::testing::WithParamInterface<RuleCase> {};
 
