@@ -10,12 +10,12 @@
 //   - one merge run "Addieren" by morvek-abgleich in its own process: wall time
 //     and peak memory (maximum resident set of that process),
 //   - the pass-by-pass reference merge on two smaller sizes, for its growth.
+#include "../tests/merge/ReferenceMerge.h"
 #include "merge/MasterMerge.h"
 #include "merge/MergeRun.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/sysutils.h"
-#include "../tests/merge/ReferenceMerge.h"
 
 #include <chrono>
 #include <cstdio>
@@ -65,8 +65,7 @@ void Generate(const fs::path& master, const fs::path& record, std::size_t n, std
         key[0] = static_cast<char>('1' + digit(rng) % 9);
         for (std::size_t i = 1; i < key.size(); ++i)
             key[i] = static_cast<char>('0' + digit(rng));
-        if (!seen.insert(key).second)
-            continue;
+        if (!seen.insert(key).second) continue;
         text = key + ";" + std::to_string(qty(rng)) + ";Artikel " + std::to_string(keys.size()) +
                ";Lager " + std::to_string(qty(rng) % 40) + "\r\n";
         out << text;
@@ -104,8 +103,7 @@ double PlainCopy(const fs::path& from, const fs::path& to)
     std::vector<char> buffer(1 << 16);
     for (;;) {
         const std::int64_t got = in.Read(buffer.data(), buffer.size());
-        if (got <= 0)
-            break;
+        if (got <= 0) break;
         out.Write(buffer.data(), static_cast<std::size_t>(got));
     }
     in.Close();
@@ -129,8 +127,7 @@ ProcessRun RunTool(const std::string& tool, const std::vector<std::string>& args
     ProcessRun run;
     const auto start = Clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return run;
+    if (posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return run;
     int status = 0;
     struct rusage usage {};
     wait4(pid, &status, 0, &usage);
@@ -142,7 +139,10 @@ ProcessRun RunTool(const std::string& tool, const std::vector<std::string>& args
 
 class SilentHost : public IMergeHost {
 public:
-    void Message(const String& text) override { std::fprintf(stderr, "%s\n", ToUtf8(text).c_str()); }
+    void Message(const String& text) override
+    {
+        std::fprintf(stderr, "%s\n", ToUtf8(text).c_str());
+    }
     void CloseMainWindow() override {}
 };
 
@@ -189,12 +189,12 @@ int main(int argc, char** argv)
             m = std::stoul(argv[i + 1]);
     }
     std::string pattern = (base / "morvek-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        return 1;
+    if (!mkdtemp(pattern.data())) return 1;
     const fs::path dir = pattern;
     fs::create_directories(dir / "out");
     fs::create_directories(dir / "bak");
-    const std::string tool = (fs::canonical("/proc/self/exe").parent_path() / "morvek-abgleich").string();
+    const std::string tool =
+        (fs::canonical("/proc/self/exe").parent_path() / "morvek-abgleich").string();
 
     // Generated in a child process, so that this process stays small: the merge run
     // is spawned from it, and a spawned child starts out sharing its memory.
@@ -211,11 +211,11 @@ int main(int argc, char** argv)
                 n, static_cast<double>(size) / 1e6, m);
 
     const double copy = PlainCopy(dir / "master.csv", dir / "copy.csv");
-    const ProcessRun merge = RunTool(
-        tool, {"--csv-datei", (dir / "master.csv").string(), "--ausgabepfad",
-               (dir / "out").string() + "/", "--sicherungspfad", (dir / "bak").string() + "/",
-               "--export-datei", (dir / "export.csv").string(), "--modus", "1",
-               "--dezimaltrenner", ","});
+    const ProcessRun merge =
+        RunTool(tool, {"--csv-datei", (dir / "master.csv").string(), "--ausgabepfad",
+                       (dir / "out").string() + "/", "--sicherungspfad",
+                       (dir / "bak").string() + "/", "--export-datei",
+                       (dir / "export.csv").string(), "--modus", "1", "--dezimaltrenner", ","});
     const double copy2 = PlainCopy(dir / "master.csv", dir / "copy2.csv");
     std::printf("Plain copy of the master file:      %8.3f s (again after the merge: %.3f s)\n",
                 copy, copy2);

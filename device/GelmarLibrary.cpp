@@ -16,8 +16,7 @@ using OpenFn = std::int32_t (*)(std::int32_t, std::int32_t, std::int32_t, std::i
                                 std::int32_t, std::int32_t, std::int32_t, std::int32_t);
 using FetchFn = std::int32_t (*)(std::int32_t, const char*, const char*, std::int32_t);
 using RemoveFn = std::int32_t (*)(std::int32_t, const char*);
-using SendFn = std::int32_t (*)(std::int32_t, const char*, const char*, std::int32_t,
-                                std::int32_t);
+using SendFn = std::int32_t (*)(std::int32_t, const char*, const char*, std::int32_t, std::int32_t);
 using CloseFn = std::int32_t (*)(std::int32_t);
 
 bool IsFile(const std::string& path)
@@ -65,8 +64,7 @@ public:
     std::int32_t Close(std::int32_t handle) override { return close_(handle); }
 
 private:
-    template <typename Fn>
-    bool Resolve(Fn& fn, int ordinal, std::string& error)
+    template <typename Fn> bool Resolve(Fn& fn, int ordinal, std::string& error)
     {
         void* address = library_.ProcByOrdinal(ordinal);
         if (address == nullptr) {
@@ -97,15 +95,12 @@ std::unique_ptr<IGelmar> LoadGelmarLibrary(const std::string& programDirUtf8, st
     std::string path = "./" + name;
     if (!programDirUtf8.empty()) {
         std::string inProgramDir = programDirUtf8;
-        if (inProgramDir.back() != '/')
-            inProgramDir += '/';
+        if (inProgramDir.back() != '/') inProgramDir += '/';
         inProgramDir += name;
-        if (IsFile(inProgramDir) || !IsFile(path))
-            path = std::move(inProgramDir);
+        if (IsFile(inProgramDir) || !IsFile(path)) path = std::move(inProgramDir);
     }
     auto library = std::make_unique<TGelmarLibrary>();
-    if (!library->Load(path, error))
-        return nullptr;
+    if (!library->Load(path, error)) return nullptr;
     error.clear();
     return library;
 }

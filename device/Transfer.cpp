@@ -33,8 +33,7 @@ AnsiString WithSuffix(const AnsiString& path, int n)
     const std::size_t slash = path.rfind('/');
     const std::size_t nameStart = slash == AnsiString::npos ? 0 : slash + 1;
     std::size_t dot = path.rfind('.');
-    if (dot == AnsiString::npos || dot <= nameStart)
-        dot = path.size();
+    if (dot == AnsiString::npos || dot <= nameStart) dot = path.size();
     return path.substr(0, dot) + "_" + std::to_string(n) + path.substr(dot);
 }
 
@@ -87,9 +86,9 @@ void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int3
     // The record file leaves the device only once its copy is on the PC.
     if (fetched != 0 && plat::FileExists(backupPath)) {
         library.Remove(handle, devicePath.c_str());
-        const AnsiString workingPath = WorkingCopyPath(
-            ToAnsi(settings.Ausgabepfad), ToAnsi(DeviceFileName(settings.Source_Datei)),
-            cycle.workingCopies);
+        const AnsiString workingPath =
+            WorkingCopyPath(ToAnsi(settings.Ausgabepfad),
+                            ToAnsi(DeviceFileName(settings.Source_Datei)), cycle.workingCopies);
         plat::CopyFile(backupPath, workingPath, false);
     }
 
@@ -155,8 +154,7 @@ void RunTransfer(const TransferSettings& settings, IGelmar& library, TransferBuf
         library.Describe(index, buffers.Info_Puffer.data(), &buffers.Info_Groesse);
 
         const std::int32_t handle = library.Open(2, index + 1);
-        if (handle == 0)
-            continue;
+        if (handle == 0) continue;
 
         bool failed = false;
         try {
@@ -164,8 +162,7 @@ void RunTransfer(const TransferSettings& settings, IGelmar& library, TransferBuf
         } catch (...) {
             failed = true;
         }
-        if (failed)
-            host.Message(kTransferFailed);
+        if (failed) host.Message(kTransferFailed);
         library.Close(handle);
     }
 }

@@ -27,12 +27,11 @@ void KeyPlan::AddLine(std::string_view content, std::uint64_t offset)
 {
     const std::uint64_t number = lineCount_++;
     const void* hit = std::memchr(content.data(), sep_, content.size());
-    if (!hit)
-        return; // no separator: copied as it is, never matches
-    const std::size_t keyLength = static_cast<std::size_t>(static_cast<const char*>(hit) - content.data());
+    if (!hit) return; // no separator: copied as it is, never matches
+    const std::size_t keyLength =
+        static_cast<std::size_t>(static_cast<const char*>(hit) - content.data());
     const std::uint32_t id = keyIds_.Find(content.substr(0, keyLength));
-    if (id == KeyTable::kNone)
-        return;
+    if (id == KeyTable::kNone) return;
     IndexedLine line;
     line.tailBegin = offset + keyLength + 1;
     line.tailEnd = offset + content.size();
@@ -45,13 +44,10 @@ void KeyPlan::Apply(int u, IndexedLine& line, OutputFile& side)
 {
     // The quantity field runs up to the next separator; the rest of the line follows.
     const std::size_t fieldEnd = std::min(line.tail.find(sep_), line.tail.size());
-    const NewQuantity q = NewQuantityText(settings_.Modus, settings_.Anfuehrzeichen,
-                                          quantities_[u],
+    const NewQuantity q = NewQuantityText(settings_.Modus, settings_.Anfuehrzeichen, quantities_[u],
                                           std::string_view(line.tail).substr(0, fieldEnd));
-    if (q.deviceBad)
-        side.Write(BadQuantityLine(keys_[u], sep_));
-    if (q.masterBad)
-        side.Write(BadQuantityLine(keys_[u], sep_));
+    if (q.deviceBad) side.Write(BadQuantityLine(keys_[u], sep_));
+    if (q.masterBad) side.Write(BadQuantityLine(keys_[u], sep_));
     if (!line.changed || line.changedAt < lastRewindStep_)
         line.rewindTail = line.tail; // the text as the last take-over left it
     line.tail = q.text + line.tail.substr(fieldEnd);
@@ -94,8 +90,7 @@ std::vector<const IndexedLine*> KeyPlan::ChangedLines() const
 {
     std::vector<const IndexedLine*> changed;
     for (const IndexedLine& line : lines_)
-        if (line.changed)
-            changed.push_back(&line);
+        if (line.changed) changed.push_back(&line);
     return changed;
 }
 

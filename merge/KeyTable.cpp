@@ -65,26 +65,21 @@ void KeyTable::Grow()
 
 std::uint32_t KeyTable::Find(std::string_view key) const
 {
-    if (slots_.empty())
-        return kNone;
+    if (slots_.empty()) return kNone;
     const std::uint64_t h = Hash(key);
-    if (!MayContain(h))
-        return kNone;
+    if (!MayContain(h)) return kNone;
     const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32) | 1u;
     for (std::uint64_t i = h & mask_;; i = (i + 1) & mask_) {
         const Slot& slot = slots_[i];
-        if (slot.tag == 0)
-            return kNone;
-        if (slot.tag == tag && keys_[slot.id] == key)
-            return slot.id;
+        if (slot.tag == 0) return kNone;
+        if (slot.tag == tag && keys_[slot.id] == key) return slot.id;
     }
 }
 
 std::uint32_t KeyTable::Add(std::string_view key)
 {
     const std::uint32_t found = Find(key);
-    if (found != kNone)
-        return found;
+    if (found != kNone) return found;
     keys_.push_back(key);
     if (keys_.size() * 4 > slots_.size())
         Grow(); // at most a quarter full: short probes for the many misses

@@ -13,7 +13,8 @@ std::size_t FindLineEnd(const char* data, std::size_t from, std::size_t end)
 {
     const std::size_t n = end - from;
     const void* lf = std::memchr(data + from, '\n', n);
-    const std::size_t stop = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : end;
+    const std::size_t stop =
+        lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : end;
     // A CR can only come before the LF: lines mostly end in CR LF or LF.
     if (stop > from && data[stop - 1] == '\r') {
         const void* cr = std::memchr(data + from, '\r', stop - 1 - from);
@@ -27,16 +28,14 @@ std::size_t FindLineEnd(const char* data, std::size_t from, std::size_t end)
 
 bool LineSplitter::Fill()
 {
-    if (atEnd_)
-        return false;
+    if (atEnd_) return false;
     if (pos_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
         base_ += pos_;
         end_ -= pos_;
         pos_ = 0;
     }
-    if (end_ == buffer_.size())
-        buffer_.resize(buffer_.size() * 2);
+    if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
     const std::int64_t got = input_.ReadInto(buffer_.data() + end_, buffer_.size() - end_);
     if (got <= 0) {
         atEnd_ = true;
@@ -53,8 +52,7 @@ bool LineSplitter::Next(MasterLine& line)
         const std::size_t p = FindLineEnd(data, pos_ + scanned_, end_);
         if (p < end_ && (data[p] == '\n' || p + 1 < end_ || atEnd_)) {
             std::size_t next = p + 1;
-            if (data[p] == '\r' && next < end_ && data[next] == '\n')
-                ++next;
+            if (data[p] == '\r' && next < end_ && data[next] == '\n') ++next;
             line.content = std::string_view(data + pos_, p - pos_);
             line.offset = base_ + pos_;
             pos_ = next;
@@ -64,12 +62,9 @@ bool LineSplitter::Next(MasterLine& line)
         scanned_ = p - pos_; // a CR at the very end is looked at again
         const bool stoppedAtCr = p < end_;
         if (!Fill()) {
-            if (input_.Failed())
-                return false;
-            if (stoppedAtCr)
-                continue; // the CR is the file's last byte: it ends the line
-            if (pos_ == end_)
-                return false;
+            if (input_.Failed()) return false;
+            if (stoppedAtCr) continue; // the CR is the file's last byte: it ends the line
+            if (pos_ == end_) return false;
             line.content = std::string_view(buffer_.data() + pos_, end_ - pos_);
             line.offset = base_ + pos_;
             pos_ = end_;

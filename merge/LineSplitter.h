@@ -30,7 +30,7 @@ private:
     std::size_t pos_ = 0;     // first byte of the next line
     std::size_t scanned_ = 0; // bytes after pos_ known to hold no line end
     std::size_t end_ = 0;
-    std::uint64_t base_ = 0;  // file offset of buffer_[0]
+    std::uint64_t base_ = 0; // file offset of buffer_[0]
     bool atEnd_ = false;
 };
 

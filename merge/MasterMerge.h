@@ -8,17 +8,17 @@
 namespace merge {
 
 enum class MergeOutcome {
-    Completed,       // the merge output at the merge output path is finished and closed
-    NothingToMerge,  // the key list is empty: no file was opened, created or written
-    Failed           // a failure message was shown and the main window closed
+    Completed,      // the merge output at the merge output path is finished and closed
+    NothingToMerge, // the key list is empty: no file was opened, created or written
+    Failed          // a failure message was shown and the main window closed
 };
 
 // The paths of one merge, each built from the output folder text as a prefix.
 struct MergePaths {
-    AnsiString master;      // the CSV_Datei text
-    AnsiString output;      // the merge output "_temp.txt"
-    AnsiString rewind;      // the rewind copy "__temp.txt"
-    AnsiString side;        // the side file "Nicht_angelegt.CSV"
+    AnsiString master; // the CSV_Datei text
+    AnsiString output; // the merge output "_temp.txt"
+    AnsiString rewind; // the rewind copy "__temp.txt"
+    AnsiString side;   // the side file "Nicht_angelegt.CSV"
 };
 MergePaths MakeMergePaths(const MergeSettings& settings, const AnsiString& mergeOutputPath);
 

@@ -16,8 +16,7 @@ bool InputFile::Open(const AnsiString& path)
 
 int InputFile::Refill(unsigned char& byte)
 {
-    if (failed_ || !file_.IsOpen())
-        return failed_ ? -1 : 0;
+    if (failed_ || !file_.IsOpen()) return failed_ ? -1 : 0;
     const std::int64_t got = file_.Read(buffer_.data(), buffer_.size());
     if (got < 0) {
         failed_ = true;
@@ -25,8 +24,7 @@ int InputFile::Refill(unsigned char& byte)
     }
     pos_ = 0;
     end_ = static_cast<std::size_t>(got);
-    if (end_ == 0)
-        return 0;
+    if (end_ == 0) return 0;
     byte = static_cast<unsigned char>(buffer_[pos_++]);
     return 1;
 }
@@ -38,8 +36,7 @@ std::string_view InputFile::NextChunk()
         pos_ = end_;
         return rest;
     }
-    if (failed_ || !file_.IsOpen())
-        return {};
+    if (failed_ || !file_.IsOpen()) return {};
     const std::int64_t got = file_.Read(buffer_.data(), buffer_.size());
     if (got < 0) {
         failed_ = true;
@@ -51,11 +48,9 @@ std::string_view InputFile::NextChunk()
 
 std::int64_t InputFile::ReadInto(char* buffer, std::size_t count)
 {
-    if (failed_ || !file_.IsOpen())
-        return failed_ ? -1 : 0;
+    if (failed_ || !file_.IsOpen()) return failed_ ? -1 : 0;
     const std::int64_t got = file_.Read(buffer, count);
-    if (got < 0)
-        failed_ = true;
+    if (got < 0) failed_ = true;
     return got;
 }
 
@@ -84,8 +79,7 @@ void OutputFile::Spill(std::string_view bytes)
 {
     Flush();
     if (bytes.size() >= kCapacity) {
-        if (!failed_ && !file_.Write(bytes.data(), bytes.size()))
-            failed_ = true;
+        if (!failed_ && !file_.Write(bytes.data(), bytes.size())) failed_ = true;
     } else {
         buffer_.append(bytes);
     }
@@ -94,8 +88,7 @@ void OutputFile::Spill(std::string_view bytes)
 bool OutputFile::Flush()
 {
     if (!buffer_.empty()) {
-        if (!failed_ && !file_.Write(buffer_.data(), buffer_.size()))
-            failed_ = true;
+        if (!failed_ && !file_.Write(buffer_.data(), buffer_.size())) failed_ = true;
         buffer_.clear();
     }
     return !failed_;
@@ -103,11 +96,9 @@ bool OutputFile::Flush()
 
 bool OutputFile::Close()
 {
-    if (!file_.IsOpen())
-        return !failed_;
+    if (!file_.IsOpen()) return !failed_;
     Flush();
-    if (!file_.Close())
-        failed_ = true;
+    if (!file_.Close()) failed_ = true;
     return !failed_;
 }
 

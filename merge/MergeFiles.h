@@ -66,8 +66,7 @@ public:
     }
     void Put(char byte)
     {
-        if (buffer_.size() >= kCapacity)
-            Flush();
+        if (buffer_.size() >= kCapacity) Flush();
         buffer_.push_back(byte);
     }
     // True while every byte so far has reached the file.

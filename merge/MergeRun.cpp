@@ -19,8 +19,7 @@ using merge::MergeOutcome;
 // The settings the run needs are usable.
 bool Preconditions(const MergeSettings& s)
 {
-    return !s.Nur_Geraet && s.Trennzeichen.size() == 1 &&
-           plat::FileExists(ToAnsi(s.CSV_Datei)) &&
+    return !s.Nur_Geraet && s.Trennzeichen.size() == 1 && plat::FileExists(ToAnsi(s.CSV_Datei)) &&
            plat::DirectoryExists(ToAnsi(s.Ausgabepfad)) &&
            plat::DirectoryExists(ToAnsi(s.Sicherungspfad));
 }
@@ -28,8 +27,7 @@ bool Preconditions(const MergeSettings& s)
 // Fills both lists from the line list, dropping the lines without a record, and
 // runs the merge once, right after the last line has been examined.
 MergeOutcome ReadRecordsAndMerge(TStringList& lines, char separator,
-                                 const AnsiString& mergeOutputPath,
-                                 const MergeSettings& settings,
+                                 const AnsiString& mergeOutputPath, const MergeSettings& settings,
                                  TStringList& Schluessel_Liste, TStringList& Mengen_Liste,
                                  IMergeHost& host)
 {
@@ -52,8 +50,8 @@ MergeOutcome ReadRecordsAndMerge(TStringList& lines, char separator,
             lines.Delete(i);
         }
         if (Schluessel_Liste.Count() == lines.Count())
-            outcome = Stammliste_Abgleichen(separator, mergeOutputPath, settings,
-                                            Schluessel_Liste, Mengen_Liste, host);
+            outcome = Stammliste_Abgleichen(separator, mergeOutputPath, settings, Schluessel_Liste,
+                                            Mengen_Liste, host);
     }
     return outcome;
 }
@@ -63,18 +61,15 @@ MergeOutcome ReadRecordsAndMerge(TStringList& lines, char separator,
 void RunMerge(const MergeSettings& settings, TStringList& Schluessel_Liste,
               TStringList& Mengen_Liste, IMergeHost& host)
 {
-    if (!Preconditions(settings))
-        return;
+    if (!Preconditions(settings)) return;
     const char separator = static_cast<char>(settings.Trennzeichen[0] & 0xFF);
     const AnsiString outputFolder = ToAnsi(settings.Ausgabepfad);
     const AnsiString mergeOutputPath = outputFolder + "_temp.txt";
 
     AnsiString foundName;
-    if (!plat::FindFirstMatch(outputFolder + "~*.txt", foundName))
-        return;
+    if (!plat::FindFirstMatch(outputFolder + "~*.txt", foundName)) return;
     const AnsiString recordPath = outputFolder + foundName;
-    const AnsiString backupTarget =
-        ToAnsi(settings.Sicherungspfad) + foundName.substr(1, 255);
+    const AnsiString backupTarget = ToAnsi(settings.Sicherungspfad) + foundName.substr(1, 255);
 
     MergeOutcome outcome = MergeOutcome::NothingToMerge;
     std::unique_ptr<TStringList> lines;
@@ -85,8 +80,7 @@ void RunMerge(const MergeSettings& settings, TStringList& Schluessel_Liste,
         Schluessel_Liste.Clear();
         Mengen_Liste.Clear();
         lines.reset();
-        if (outcome == MergeOutcome::Failed)
-            return;
+        if (outcome == MergeOutcome::Failed) return;
     } else if (readFailed) {
         // A record file that cannot be read whole stays where it is.
         host.Message(merge::ReadFailed(recordPath));
@@ -102,11 +96,9 @@ void RunMerge(const MergeSettings& settings, TStringList& Schluessel_Liste,
     // The export file is replaced only by a finished merge output of this run; a
     // run without one (no records, or a record file that cannot be opened) leaves
     // it as it is.
-    if (outcome != MergeOutcome::Completed)
-        return;
+    if (outcome != MergeOutcome::Completed) return;
     const AnsiString exportPath = ToAnsi(settings.Export_Datei);
-    if (plat::FileExists(exportPath))
-        plat::DeleteFile(exportPath);
+    if (plat::FileExists(exportPath)) plat::DeleteFile(exportPath);
     if (!plat::MoveFile(mergeOutputPath, exportPath)) {
         host.Message(merge::RenameFailed(exportPath, mergeOutputPath));
         host.CloseMainWindow();

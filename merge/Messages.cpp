@@ -14,8 +14,8 @@ String Fatal(const char16_t* head, const AnsiString& path)
 
 String RenameFailed(const AnsiString& first, const AnsiString& second)
 {
-    return u"Fehler bei der Umbenennung der Datei " + FromAnsi(first) + u" in " +
-           FromAnsi(second) + u"!\nProgramm wird beendet!";
+    return u"Fehler bei der Umbenennung der Datei " + FromAnsi(first) + u" in " + FromAnsi(second) +
+           u"!\nProgramm wird beendet!";
 }
 
 String MasterOpenFailed(const AnsiString& path)

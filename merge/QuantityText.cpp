@@ -9,12 +9,10 @@ namespace {
 // Converts the text (quotes stripped when quoting is on); false when it is no number.
 bool ToNumber(String text, bool quoted, double& value)
 {
-    if (quoted)
-        text = text.size() < 2 ? String() : text.substr(1, text.size() - 2);
+    if (quoted) text = text.size() < 2 ? String() : text.substr(1, text.size() - 2);
     value = 0;
     try {
-        if (TryStrToFloat(text, value))
-            return true;
+        if (TryStrToFloat(text, value)) return true;
     } catch (...) {
         // Whatever the conversion raises counts as a failed conversion.
     }
@@ -38,8 +36,7 @@ NewQuantity NewQuantityText(int Modus, bool Anfuehrzeichen, const String& device
     result.masterBad = !ToNumber(FromAnsi(masterField), Anfuehrzeichen, master);
     const double value = Modus == 1 ? master + device : master - device;
     result.text = ToAnsi(FloatToStr(value));
-    if (Anfuehrzeichen)
-        result.text = '"' + result.text + '"';
+    if (Anfuehrzeichen) result.text = '"' + result.text + '"';
     return result;
 }
 

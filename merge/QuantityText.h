@@ -8,9 +8,9 @@
 namespace merge {
 
 struct NewQuantity {
-    AnsiString text;         // written in place of the line's quantity field
-    bool deviceBad = false;  // the device quantity is no number ("Menge falsch")
-    bool masterBad = false;  // the master quantity is no number ("Menge falsch")
+    AnsiString text;        // written in place of the line's quantity field
+    bool deviceBad = false; // the device quantity is no number ("Menge falsch")
+    bool masterBad = false; // the master quantity is no number ("Menge falsch")
 };
 
 // Modus 0 ("Überschreiben") writes the device entry as it is; 1 ("Addieren") adds

@@ -5,15 +5,12 @@
 
 #include <vector>
 
-bool Datei_Laden(const AnsiString& path, std::unique_ptr<TStringList>& lines,
-                 bool& readFailed)
+bool Datei_Laden(const AnsiString& path, std::unique_ptr<TStringList>& lines, bool& readFailed)
 {
     readFailed = false;
-    if (!plat::FileExists(path))
-        return false;
+    if (!plat::FileExists(path)) return false;
     plat::TFile file;
-    if (!file.Open(path, plat::TFile::Mode::Read))
-        return false;
+    if (!file.Open(path, plat::TFile::Mode::Read)) return false;
     const std::int64_t size = file.Size();
     if (size < 0 || !file.Seek(0)) {
         readFailed = true;
@@ -28,8 +25,7 @@ bool Datei_Laden(const AnsiString& path, std::unique_ptr<TStringList>& lines,
             readFailed = true;
             return false;
         }
-        if (got == 0)
-            break;
+        if (got == 0) break;
         filled += static_cast<std::size_t>(got);
     }
     buffer[filled] = '\0';
@@ -45,8 +41,7 @@ namespace merge {
 void SplitLines(std::string_view bytes, TStringList& lines)
 {
     const std::size_t nul = bytes.find('\0');
-    if (nul != std::string_view::npos)
-        bytes = bytes.substr(0, nul);
+    if (nul != std::string_view::npos) bytes = bytes.substr(0, nul);
     std::size_t start = 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find_first_of("\r\n", start);
@@ -56,8 +51,7 @@ void SplitLines(std::string_view bytes, TStringList& lines)
         }
         lines.Add(FromAnsi(bytes.substr(start, end - start)));
         start = end + 1;
-        if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n')
-            ++start;
+        if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
     }
 }
 
@@ -69,8 +63,7 @@ bool TakeRecord(const String& line, char16_t separator, String& key, String& qua
             quantity = line.substr(p + 1, 10);
             return true;
         }
-        if (line[p] == u'\\')
-            return false;
+        if (line[p] == u'\\') return false;
     }
     return false;
 }

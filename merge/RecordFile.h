@@ -10,8 +10,7 @@
 // Loads the record file: on success hands a new line list to the caller and returns
 // true. Returns false, with no list, when the file cannot be opened (or, with
 // readFailed set, when reading it failed).
-bool Datei_Laden(const AnsiString& path, std::unique_ptr<TStringList>& lines,
-                 bool& readFailed);
+bool Datei_Laden(const AnsiString& path, std::unique_ptr<TStringList>& lines, bool& readFailed);
 
 namespace merge {
 

@@ -8,26 +8,28 @@ namespace {
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 control of the same code, so every
 // byte value survives a round trip through control text.
 constexpr std::array<char16_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-char16_t AnsiToChar(unsigned char byte) {
+char16_t AnsiToChar(unsigned char byte)
+{
     if (byte >= 0x80 && byte <= 0x9F) return kHigh[byte - 0x80];
     return byte;
 }
 
 // '?' for a character without a byte of its own.
-char CharToAnsi(char16_t ch) {
+char CharToAnsi(char16_t ch)
+{
     if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF)) return static_cast<char>(ch);
     for (std::size_t i = 0; i < kHigh.size(); ++i)
         if (kHigh[i] == ch) return static_cast<char>(0x80 + i);
     return '?';
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
+void AppendUtf8(std::string& out, char32_t cp)
+{
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -45,7 +47,8 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-void AppendUtf16(String& out, char32_t cp) {
+void AppendUtf16(String& out, char32_t cp)
+{
     if (cp < 0x10000) {
         out += static_cast<char16_t>(cp);
     } else {
@@ -57,7 +60,8 @@ void AppendUtf16(String& out, char32_t cp) {
 
 } // namespace
 
-AnsiString ToAnsi(const String& text) {
+AnsiString ToAnsi(const String& text)
+{
     AnsiString out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -71,14 +75,17 @@ AnsiString ToAnsi(const String& text) {
     return out;
 }
 
-String FromAnsi(std::string_view bytes) {
+String FromAnsi(std::string_view bytes)
+{
     String out;
     out.reserve(bytes.size());
-    for (char b : bytes) out += AnsiToChar(static_cast<unsigned char>(b));
+    for (char b : bytes)
+        out += AnsiToChar(static_cast<unsigned char>(b));
     return out;
 }
 
-std::string ToUtf8(const String& text) {
+std::string ToUtf8(const String& text)
+{
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -95,7 +102,8 @@ std::string ToUtf8(const String& text) {
     return out;
 }
 
-String FromUtf8(std::string_view utf8) {
+String FromUtf8(std::string_view utf8)
+{
     String out;
     out.reserve(utf8.size());
     std::size_t i = 0;
@@ -138,6 +146,12 @@ String FromUtf8(std::string_view utf8) {
     return out;
 }
 
-std::string AnsiToUtf8(std::string_view bytes) { return ToUtf8(FromAnsi(bytes)); }
+std::string AnsiToUtf8(std::string_view bytes)
+{
+    return ToUtf8(FromAnsi(bytes));
+}
 
-AnsiString Utf8ToAnsi(std::string_view utf8) { return ToAnsi(FromUtf8(utf8)); }
+AnsiString Utf8ToAnsi(std::string_view utf8)
+{
+    return ToAnsi(FromUtf8(utf8));
+}

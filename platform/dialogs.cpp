@@ -6,19 +6,22 @@
 
 namespace {
 
-MessagePresenter& Presenter() {
+MessagePresenter& Presenter()
+{
     static MessagePresenter presenter;
     return presenter;
 }
 
-MessagePresenter& Hook() {
+MessagePresenter& Hook()
+{
     static MessagePresenter hook;
     return hook;
 }
 
 } // namespace
 
-void ShowMessage(const String& text) {
+void ShowMessage(const String& text)
+{
     if (Hook()) {
         // Copy: the hook may replace itself while it runs.
         MessagePresenter hook = Hook();
@@ -36,8 +39,14 @@ void ShowMessage(const String& text) {
 
 namespace plat {
 
-void SetMessagePresenter(MessagePresenter presenter) { Presenter() = std::move(presenter); }
+void SetMessagePresenter(MessagePresenter presenter)
+{
+    Presenter() = std::move(presenter);
+}
 
-void SetMessageBoxHook(MessagePresenter hook) { Hook() = std::move(hook); }
+void SetMessageBoxHook(MessagePresenter hook)
+{
+    Hook() = std::move(hook);
+}
 
 } // namespace plat

@@ -36,8 +36,8 @@ bool FindFirstMatch(const AnsiString& pattern, AnsiString& bareName);
 class TFile {
 public:
     enum class Mode {
-        Read,   // open an existing file for reading
-        Create  // create, or empty an existing file, for reading and writing
+        Read,  // open an existing file for reading
+        Create // create, or empty an existing file, for reading and writing
     };
 
     TFile() = default;

@@ -9,7 +9,8 @@ namespace {
 
 // Strict UTF-8 decoding of one code point at s[i]; advances i. False on a
 // malformed sequence, an overlong form, a surrogate or a value above U+10FFFF.
-bool NextCodePoint(std::string_view s, std::size_t& i, char32_t& cp) {
+bool NextCodePoint(std::string_view s, std::size_t& i, char32_t& cp)
+{
     const auto b = static_cast<unsigned char>(s[i]);
     std::size_t extra = 0;
     char32_t min = 0;
@@ -41,7 +42,8 @@ bool NextCodePoint(std::string_view s, std::size_t& i, char32_t& cp) {
     return true;
 }
 
-bool DecodeUtf8(std::string_view s, std::u32string& out) {
+bool DecodeUtf8(std::string_view s, std::u32string& out)
+{
     out.clear();
     std::size_t i = 0;
     char32_t cp = 0;
@@ -52,7 +54,8 @@ bool DecodeUtf8(std::string_view s, std::u32string& out) {
     return true;
 }
 
-bool ValidUtf8(std::string_view s) {
+bool ValidUtf8(std::string_view s)
+{
     std::size_t i = 0;
     char32_t cp = 0;
     while (i < s.size()) {
@@ -61,7 +64,8 @@ bool ValidUtf8(std::string_view s) {
     return true;
 }
 
-void AppendUtf16(std::u16string& out, char32_t cp) {
+void AppendUtf16(std::u16string& out, char32_t cp)
+{
     if (cp < 0x10000) {
         out += static_cast<char16_t>(cp);
     } else {
@@ -71,7 +75,8 @@ void AppendUtf16(std::u16string& out, char32_t cp) {
     }
 }
 
-char32_t FoldUpper(char32_t c) {
+char32_t FoldUpper(char32_t c)
+{
     if (c >= U'a' && c <= U'z') return c - 0x20;
     if (c < 0x80) return c;
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
@@ -85,7 +90,8 @@ char32_t FoldUpper(char32_t c) {
     return c;
 }
 
-std::vector<std::string_view> SplitPath(std::string_view path) {
+std::vector<std::string_view> SplitPath(std::string_view path)
+{
     std::vector<std::string_view> parts;
     if (path.empty()) return parts;
     std::size_t start = 0;
@@ -100,7 +106,8 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
     }
 }
 
-bool PathsEqual(std::string_view a, std::string_view b) {
+bool PathsEqual(std::string_view a, std::string_view b)
+{
     const auto pa = SplitPath(a);
     const auto pb = SplitPath(b);
     if (pa.size() != pb.size()) return false;
@@ -111,7 +118,8 @@ bool PathsEqual(std::string_view a, std::string_view b) {
 }
 
 // Whether `path` is `parent` or lies below it.
-bool IsAtOrBelow(std::string_view path, std::string_view parent) {
+bool IsAtOrBelow(std::string_view path, std::string_view parent)
+{
     const auto pp = SplitPath(path);
     const auto pr = SplitPath(parent);
     if (pp.size() < pr.size()) return false;
@@ -121,18 +129,21 @@ bool IsAtOrBelow(std::string_view path, std::string_view parent) {
     return true;
 }
 
-bool IsHexDigit(char c) {
+bool IsHexDigit(char c)
+{
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-unsigned HexDigit(char c) {
+unsigned HexDigit(char c)
+{
     if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
     if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
     return static_cast<unsigned>(c - 'A' + 10);
 }
 
 // 1 to 8 hex digits.
-std::optional<std::uint32_t> ParseHexNumber(std::string_view s) {
+std::optional<std::uint32_t> ParseHexNumber(std::string_view s)
+{
     if (s.empty() || s.size() > 8) return std::nullopt;
     std::uint32_t v = 0;
     for (char c : s) {
@@ -144,7 +155,8 @@ std::optional<std::uint32_t> ParseHexNumber(std::string_view s) {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-std::string HexNumber(std::uint32_t v, int width) {
+std::string HexNumber(std::uint32_t v, int width)
+{
     std::string s(static_cast<std::size_t>(width), '0');
     for (int i = width - 1; i >= 0; --i) {
         s[static_cast<std::size_t>(i)] = kHexDigits[v & 0xF];
@@ -153,17 +165,22 @@ std::string HexNumber(std::uint32_t v, int width) {
     return s;
 }
 
-std::string_view TrimRight(std::string_view s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+std::string_view TrimRight(std::string_view s)
+{
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
-std::string_view TrimLeft(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+std::string_view TrimLeft(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
     return s;
 }
 
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+bool StartsWithNoCase(std::string_view s, std::string_view prefix)
+{
     if (s.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
         char a = s[i];
@@ -175,7 +192,8 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
     return true;
 }
 
-std::string Quote(std::string_view s) {
+std::string Quote(std::string_view s)
+{
     std::string out = "\"";
     for (char c : s) {
         if (c == '\\' || c == '"') out += '\\';
@@ -186,7 +204,8 @@ std::string Quote(std::string_view s) {
 }
 
 // A quoted text starting at s[pos] == '"'; on success pos is after the closing quote.
-bool ParseQuoted(std::string_view s, std::size_t& pos, std::string& out) {
+bool ParseQuoted(std::string_view s, std::size_t& pos, std::string& out)
+{
     out.clear();
     ++pos;
     while (pos < s.size()) {
@@ -208,15 +227,16 @@ bool ParseQuoted(std::string_view s, std::size_t& pos, std::string& out) {
 }
 
 // Comma-separated bytes, each one or two hex digits; an empty text is no bytes.
-bool ParseByteList(std::string_view s, std::vector<std::uint8_t>& out) {
+bool ParseByteList(std::string_view s, std::vector<std::uint8_t>& out)
+{
     out.clear();
     s = TrimRight(TrimLeft(s));
     if (s.empty()) return true;
     std::size_t start = 0;
     for (;;) {
         const auto comma = s.find(',', start);
-        const auto token =
-            TrimRight(TrimLeft(s.substr(start, comma == std::string_view::npos ? s.npos : comma - start)));
+        const auto token = TrimRight(
+            TrimLeft(s.substr(start, comma == std::string_view::npos ? s.npos : comma - start)));
         if (token.empty() || token.size() > 2) return false;
         const auto v = ParseHexNumber(token);
         if (!v) return false;
@@ -226,7 +246,8 @@ bool ParseByteList(std::string_view s, std::vector<std::uint8_t>& out) {
     }
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
+void AppendUtf8(std::string& out, char32_t cp)
+{
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -245,7 +266,8 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 // The name with every letter folded as NamesEqual folds it (valid UTF-8 only).
-std::string Folded(std::string_view s) {
+std::string Folded(std::string_view s)
+{
     std::string out;
     out.reserve(s.size());
     std::size_t i = 0;
@@ -259,7 +281,8 @@ std::string Folded(std::string_view s) {
 
 } // namespace
 
-bool NamesEqual(std::string_view a, std::string_view b) {
+bool NamesEqual(std::string_view a, std::string_view b)
+{
     if (a.size() != b.size()) return false; // every fold keeps the UTF-8 length
     std::size_t i = 0;
     std::size_t j = 0;
@@ -280,7 +303,8 @@ bool NamesEqual(std::string_view a, std::string_view b) {
     return i == a.size() && j == b.size();
 }
 
-std::optional<std::string> NormalizeKeyPath(std::string_view path) {
+std::optional<std::string> NormalizeKeyPath(std::string_view path)
+{
     if (!path.empty() && path.front() == '\\') path.remove_prefix(1);
     if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
     for (auto part : SplitPath(path)) {
@@ -291,7 +315,8 @@ std::optional<std::string> NormalizeKeyPath(std::string_view path) {
 
 // --- Value -----------------------------------------------------------------
 
-Value Value::Text(std::string name, std::string utf8) {
+Value Value::Text(std::string name, std::string utf8)
+{
     Value v;
     v.name = std::move(name);
     v.form = Form::Text;
@@ -300,7 +325,8 @@ Value Value::Text(std::string name, std::string utf8) {
     return v;
 }
 
-Value Value::Dword(std::string name, std::uint32_t number) {
+Value Value::Dword(std::string name, std::uint32_t number)
+{
     Value v;
     v.name = std::move(name);
     v.form = Form::Dword;
@@ -309,7 +335,8 @@ Value Value::Dword(std::string name, std::uint32_t number) {
     return v;
 }
 
-Value Value::Hex(std::string name, std::uint32_t type, std::vector<std::uint8_t> data) {
+Value Value::Hex(std::string name, std::uint32_t type, std::vector<std::uint8_t> data)
+{
     Value v;
     v.name = std::move(name);
     v.form = Form::Hex;
@@ -325,13 +352,15 @@ Value Value::Hex(std::string name, std::uint32_t type, std::vector<std::uint8_t>
     return v;
 }
 
-std::optional<std::u16string> Value::AsText() const {
+std::optional<std::u16string> Value::AsText() const
+{
     if (type != REG_SZ && type != REG_EXPAND_SZ) return std::nullopt;
     if (form == Form::Text) {
         std::u32string cps;
         if (!DecodeUtf8(text, cps)) return std::nullopt;
         std::u16string out;
-        for (char32_t c : cps) AppendUtf16(out, c);
+        for (char32_t c : cps)
+            AppendUtf16(out, c);
         return out;
     }
     if (form != Form::Hex) return std::nullopt;
@@ -344,33 +373,42 @@ std::optional<std::u16string> Value::AsText() const {
     return out;
 }
 
-std::optional<std::uint32_t> Value::AsDword() const {
+std::optional<std::uint32_t> Value::AsDword() const
+{
     if (type != REG_DWORD) return std::nullopt;
     if (form == Form::Dword) return dword;
     if (form == Form::Hex && bytes.size() == 4) {
         return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-               (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+               (static_cast<std::uint32_t>(bytes[2]) << 16) |
+               (static_cast<std::uint32_t>(bytes[3]) << 24);
     }
     return std::nullopt;
 }
 
 // --- Hive ------------------------------------------------------------------
 
-bool Hive::KeyExists(std::string_view path) const {
+bool Hive::KeyExists(std::string_view path) const
+{
     if (path.empty()) return true;
-    return std::any_of(keys_.begin(), keys_.end(), [&](const Key& k) { return IsAtOrBelow(k.path, path); });
+    return std::any_of(keys_.begin(), keys_.end(),
+                       [&](const Key& k) { return IsAtOrBelow(k.path, path); });
 }
 
-Key* Hive::FindKey(std::string_view path) {
+Key* Hive::FindKey(std::string_view path)
+{
     for (auto& k : keys_) {
         if (PathsEqual(k.path, path)) return &k;
     }
     return nullptr;
 }
 
-const Key* Hive::FindKey(std::string_view path) const { return const_cast<Hive*>(this)->FindKey(path); }
+const Key* Hive::FindKey(std::string_view path) const
+{
+    return const_cast<Hive*>(this)->FindKey(path);
+}
 
-void Hive::CreateKey(std::string_view path) {
+void Hive::CreateKey(std::string_view path)
+{
     if (path.empty()) {
         if (!FindKey(path)) keys_.insert(keys_.begin(), Key{});
         return;
@@ -393,7 +431,8 @@ void Hive::CreateKey(std::string_view path) {
     }
 }
 
-const Value* Hive::FindValue(std::string_view path, std::string_view name) const {
+const Value* Hive::FindValue(std::string_view path, std::string_view name) const
+{
     const Key* k = FindKey(path);
     if (!k) return nullptr;
     for (const auto& v : k->values) {
@@ -402,7 +441,8 @@ const Value* Hive::FindValue(std::string_view path, std::string_view name) const
     return nullptr;
 }
 
-void Hive::SetValue(std::string_view path, Value value) {
+void Hive::SetValue(std::string_view path, Value value)
+{
     Key* k = FindKey(path);
     if (!k) {
         CreateKey(path);
@@ -418,7 +458,8 @@ void Hive::SetValue(std::string_view path, Value value) {
     k->values.push_back(std::move(value));
 }
 
-bool Hive::DeleteValue(std::string_view path, std::string_view name) {
+bool Hive::DeleteValue(std::string_view path, std::string_view name)
+{
     Key* k = FindKey(path);
     if (!k) return false;
     const auto it = std::find_if(k->values.begin(), k->values.end(),
@@ -430,7 +471,8 @@ bool Hive::DeleteValue(std::string_view path, std::string_view name) {
 
 // --- Parse and Serialize ----------------------------------------------------
 
-ParseResult Parse(std::string_view text) {
+ParseResult Parse(std::string_view text)
+{
     ParseResult result;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
 
@@ -461,7 +503,8 @@ ParseResult Parse(std::string_view text) {
         result.ok = true;
         return result;
     }
-    if (TrimRight(lines[0]) != kHeader) return fail(0, "die erste Zeile ist nicht \"" + std::string(kHeader) + "\"");
+    if (TrimRight(lines[0]) != kHeader)
+        return fail(0, "die erste Zeile ist nicht \"" + std::string(kHeader) + "\"");
 
     // Keys and values as read; repeated sections merge, a repeated value replaces
     // the earlier one (keeping its place and spelling).
@@ -494,11 +537,14 @@ ParseResult Parse(std::string_view text) {
         if (line.front() == '[') {
             if (line.back() != ']') return fail(i, "Schlüsselzeile ohne \"]\"");
             const auto inner = line.substr(1, line.size() - 2);
-            if (!inner.empty() && inner.front() == '-') return fail(i, "Löschanweisungen sind nicht erlaubt");
-            if (!StartsWithNoCase(inner, kRoot)) return fail(i, "Schlüssel außerhalb von " + std::string(kRoot));
+            if (!inner.empty() && inner.front() == '-')
+                return fail(i, "Löschanweisungen sind nicht erlaubt");
+            if (!StartsWithNoCase(inner, kRoot))
+                return fail(i, "Schlüssel außerhalb von " + std::string(kRoot));
             auto rest = inner.substr(kRoot.size());
             if (!rest.empty()) {
-                if (rest.front() != '\\') return fail(i, "Schlüssel außerhalb von " + std::string(kRoot));
+                if (rest.front() != '\\')
+                    return fail(i, "Schlüssel außerhalb von " + std::string(kRoot));
                 rest.remove_prefix(1);
                 const auto path = NormalizeKeyPath(rest);
                 if (rest.empty() || !path || *path != rest) return fail(i, "leerer Schlüsselname");
@@ -516,7 +562,8 @@ ParseResult Parse(std::string_view text) {
         } else if (!ParseQuoted(line, pos, name)) {
             return fail(i, "Wertname nicht richtig in Anführungszeichen");
         }
-        if (pos >= line.size() || line[pos] != '=') return fail(i, "\"=\" fehlt nach dem Wertnamen");
+        if (pos >= line.size() || line[pos] != '=')
+            return fail(i, "\"=\" fehlt nach dem Wertnamen");
         ++pos;
         const auto data = line.substr(pos);
 
@@ -542,10 +589,12 @@ ParseResult Parse(std::string_view text) {
                 type = *t;
                 colon = close + 1;
             }
-            if (colon >= data.size() || data[colon] != ':') return fail(i, "\":\" fehlt nach \"hex\"");
+            if (colon >= data.size() || data[colon] != ':')
+                return fail(i, "\":\" fehlt nach \"hex\"");
             // The raw text keeps the line as written (trailing white space too) so
             // the value is written back unchanged.
-            std::string raw(lines[i].substr(static_cast<std::size_t>(data.data() - lines[i].data())));
+            std::string raw(
+                lines[i].substr(static_cast<std::size_t>(data.data() - lines[i].data())));
             std::string list(data.substr(colon + 1));
             auto continues = [](const std::string& s) {
                 const auto t = TrimRight(s);
@@ -578,7 +627,8 @@ ParseResult Parse(std::string_view text) {
     return result;
 }
 
-std::string Serialize(const Hive& hive) {
+std::string Serialize(const Hive& hive)
+{
     std::string out(kHeader);
     out += "\n\n";
     for (const auto& key : hive.Keys()) {

@@ -44,11 +44,11 @@ struct Value {
 
     std::string name; // UTF-8, as stored; empty for the default value "@"
     Form form = Form::Text;
-    std::uint32_t type = REG_SZ; // REG_SZ for Text, REG_DWORD for Dword, N for hex(N)
-    std::string text; // Form::Text: the text, UTF-8, unescaped
-    std::uint32_t dword = 0; // Form::Dword
+    std::uint32_t type = REG_SZ;     // REG_SZ for Text, REG_DWORD for Dword, N for hex(N)
+    std::string text;                // Form::Text: the text, UTF-8, unescaped
+    std::uint32_t dword = 0;         // Form::Dword
     std::vector<std::uint8_t> bytes; // Form::Hex: the data
-    std::string raw; // Form::Hex: the exact text after '=', written back unchanged
+    std::string raw;                 // Form::Hex: the exact text after '=', written back unchanged
 
     static Value Text(std::string name, std::string utf8);
     static Value Dword(std::string name, std::uint32_t number);
@@ -99,7 +99,7 @@ private:
 struct ParseResult {
     bool ok = false;
     Hive hive;
-    int line = 0; // where parsing failed (1-based)
+    int line = 0;      // where parsing failed (1-based)
     std::string error; // what failed, German
 };
 

@@ -10,12 +10,19 @@ namespace {
 using plat::regfile::Hive;
 using plat::regfile::Value;
 
-String Quoted(const String& name) { return u"„" + name + u"“"; }
+String Quoted(const String& name)
+{
+    return u"„" + name + u"“";
+}
 
-[[noreturn]] void Raise(const String& text) { throw ERegistryException(text); }
+[[noreturn]] void Raise(const String& text)
+{
+    throw ERegistryException(text);
+}
 
 // A text the quoted form cannot carry exactly: line breaks, NUL, lone surrogates.
-bool NeedsHexForm(const String& text) {
+bool NeedsHexForm(const String& text)
+{
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         if (c == 0 || c == u'\r' || c == u'\n') return true;
@@ -29,7 +36,8 @@ bool NeedsHexForm(const String& text) {
     return false;
 }
 
-Value TextValue(const std::string& name, const String& text) {
+Value TextValue(const std::string& name, const String& text)
+{
     if (!NeedsHexForm(text)) return Value::Text(name, ToUtf8(text));
     std::vector<std::uint8_t> bytes;
     bytes.reserve(text.size() * 2 + 2);
@@ -42,7 +50,8 @@ Value TextValue(const std::string& name, const String& text) {
     return Value::Hex(name, plat::regfile::REG_SZ, std::move(bytes));
 }
 
-std::optional<std::string> KeyPath(HKEY root, const String& key) {
+std::optional<std::string> KeyPath(HKEY root, const String& key)
+{
     if (root != HKEY_CURRENT_USER) return std::nullopt;
     return plat::regfile::NormalizeKeyPath(ToUtf8(key));
 }
@@ -51,14 +60,19 @@ std::optional<std::string> KeyPath(HKEY root, const String& key) {
 
 TRegistry::TRegistry() = default;
 
-TRegistry::~TRegistry() { CloseKey(); }
+TRegistry::~TRegistry()
+{
+    CloseKey();
+}
 
-void TRegistry::CloseKey() {
+void TRegistry::CloseKey()
+{
     currentKey_.clear();
     open_ = false;
 }
 
-bool TRegistry::OpenKey(const String& key, bool canCreate) {
+bool TRegistry::OpenKey(const String& key, bool canCreate)
+{
     CloseKey();
     const auto path = KeyPath(RootKey, key);
     if (!path) return false;
@@ -78,7 +92,8 @@ bool TRegistry::OpenKey(const String& key, bool canCreate) {
     return true;
 }
 
-bool TRegistry::KeyExists(const String& key) {
+bool TRegistry::KeyExists(const String& key)
+{
     const auto path = KeyPath(RootKey, key);
     if (!path) return false;
     Hive hive;
@@ -86,14 +101,16 @@ bool TRegistry::KeyExists(const String& key) {
     return hive.KeyExists(*path);
 }
 
-bool TRegistry::ValueExists(const String& name) {
+bool TRegistry::ValueExists(const String& name)
+{
     if (!open_) return false;
     Hive hive;
     if (plat::regstore::Read(hive) != plat::regstore::ReadStatus::Ok) return false;
     return hive.FindValue(currentKey_, ToUtf8(name)) != nullptr;
 }
 
-bool TRegistry::DeleteValue(const String& name) {
+bool TRegistry::DeleteValue(const String& name)
+{
     if (!open_) return false;
     bool found = false;
     const auto error = plat::regstore::Update([&](Hive& h, std::string&) {
@@ -103,7 +120,8 @@ bool TRegistry::DeleteValue(const String& name) {
     return found && error.empty();
 }
 
-String TRegistry::ReadString(const String& name) {
+String TRegistry::ReadString(const String& name)
+{
     if (!open_) return {};
     Hive hive;
     if (plat::regstore::Read(hive) != plat::regstore::ReadStatus::Ok) return {};
@@ -114,7 +132,8 @@ String TRegistry::ReadString(const String& name) {
     return *text;
 }
 
-std::int32_t TRegistry::ReadInteger(const String& name) {
+std::int32_t TRegistry::ReadInteger(const String& name)
+{
     if (!open_) Raise(u"Der Wert " + Quoted(name) + u" ist nicht vorhanden");
     Hive hive;
     if (plat::regstore::Read(hive) != plat::regstore::ReadStatus::Ok)
@@ -128,7 +147,8 @@ std::int32_t TRegistry::ReadInteger(const String& name) {
 
 namespace {
 
-void Write(bool open, const std::string& key, const String& name, Value value) {
+void Write(bool open, const std::string& key, const String& name, Value value)
+{
     if (!open) Raise(u"Fehler beim Speichern von " + Quoted(name) + u": kein Schlüssel geöffnet");
     const auto error = plat::regstore::Update([&](Hive& h, std::string& why) {
         if (!h.KeyExists(key)) {
@@ -138,15 +158,18 @@ void Write(bool open, const std::string& key, const String& name, Value value) {
         h.SetValue(key, std::move(value));
         return true;
     });
-    if (!error.empty()) Raise(u"Fehler beim Speichern von " + Quoted(name) + u": " + FromUtf8(error));
+    if (!error.empty())
+        Raise(u"Fehler beim Speichern von " + Quoted(name) + u": " + FromUtf8(error));
 }
 
 } // namespace
 
-void TRegistry::WriteString(const String& name, const String& value) {
+void TRegistry::WriteString(const String& name, const String& value)
+{
     Write(open_, currentKey_, name, TextValue(ToUtf8(name), value));
 }
 
-void TRegistry::WriteInteger(const String& name, std::int32_t value) {
+void TRegistry::WriteInteger(const String& name, std::int32_t value)
+{
     Write(open_, currentKey_, name, Value::Dword(ToUtf8(name), static_cast<std::uint32_t>(value)));
 }

@@ -22,7 +22,7 @@ public:
 
 class TRegistry {
 public:
-    TRegistry(); // root HKEY_CURRENT_USER, full access
+    TRegistry();  // root HKEY_CURRENT_USER, full access
     ~TRegistry(); // closes the open key
     TRegistry(const TRegistry&) = delete;
     TRegistry& operator=(const TRegistry&) = delete;

@@ -29,7 +29,7 @@ std::string RegistryFilePath();
 namespace regstore {
 
 enum class ReadStatus {
-    Ok, // the hive was read (a missing file is an empty hive)
+    Ok,       // the hive was read (a missing file is an empty hive)
     Unusable, // the file exists but cannot be read or parsed
 };
 

@@ -3,5 +3,11 @@
 TCriticalSection::TCriticalSection() = default;
 TCriticalSection::~TCriticalSection() = default;
 
-void TCriticalSection::Enter() { mutex_.lock(); }
-void TCriticalSection::Leave() { mutex_.unlock(); }
+void TCriticalSection::Enter()
+{
+    mutex_.lock();
+}
+void TCriticalSection::Leave()
+{
+    mutex_.unlock();
+}

@@ -6,22 +6,29 @@
 #include <cstring>
 #include <string>
 
-TFormatSettings& FormatSettings() {
+TFormatSettings& FormatSettings()
+{
     static TFormatSettings settings;
     return settings;
 }
 
 namespace {
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // Turns the regional text into the plain ASCII form that std::from_chars reads,
 // or gives false when the text is not a number in the accepted syntax.
-bool Normalise(const String& text, std::string& out, bool& negative) {
+bool Normalise(const String& text, std::string& out, bool& negative)
+{
     const char16_t sep = FormatSettings().DecimalSeparator;
     std::size_t i = 0, end = text.size();
-    while (i < end && text[i] == u' ') ++i;
-    while (end > i && text[end - 1] == u' ') --end;
+    while (i < end && text[i] == u' ')
+        ++i;
+    while (end > i && text[end - 1] == u' ')
+        --end;
     negative = false;
     if (i < end && (text[i] == u'+' || text[i] == u'-')) {
         negative = text[i] == u'-';
@@ -55,11 +62,15 @@ bool Normalise(const String& text, std::string& out, bool& negative) {
     return i == end;
 }
 
-String Ascii(const std::string& s) { return String(s.begin(), s.end()); }
+String Ascii(const std::string& s)
+{
+    return String(s.begin(), s.end());
+}
 
 } // namespace
 
-bool TryStrToFloat(const String& text, double& value) {
+bool TryStrToFloat(const String& text, double& value)
+{
     std::string ascii;
     bool negative = false;
     if (!Normalise(text, ascii, negative)) return false;
@@ -70,26 +81,30 @@ bool TryStrToFloat(const String& text, double& value) {
     return true;
 }
 
-double StrToFloat(const String& text) {
+double StrToFloat(const String& text)
+{
     double value = 0;
     if (!TryStrToFloat(text, value))
         throw EConvertError(u"'" + text + u"' ist kein gültiger Gleitkommawert");
     return value;
 }
 
-String FloatToStr(double value) {
+String FloatToStr(double value)
+{
     if (std::isnan(value)) return u"NAN";
     if (std::isinf(value)) return value < 0 ? u"-INF" : u"INF";
     if (value == 0) return u"0";
 
     // 15 significant digits, correctly rounded: d.dddddddddddddde[+-]x
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
     std::string sci(buf, res.ptr);
     std::size_t ePos = sci.find('e');
     std::string digits = sci.substr(0, 1) + sci.substr(2, ePos - 2);
     int exponent = std::stoi(sci.substr(ePos + 1));
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
 
     const char16_t sep = FormatSettings().DecimalSeparator;
     String out = value < 0 ? u"-" : u"";

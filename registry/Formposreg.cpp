@@ -15,7 +15,8 @@ TThreadSafe g_guard;
 // Load*: one algorithm for the three types. Save is the matching save, Read reads
 // the value from the open key.
 template <typename T, typename Save, typename Read>
-bool LoadValue(HKEY root, const String& path, const String& name, T& value, Save save, Read read) {
+bool LoadValue(HKEY root, const String& path, const String& name, T& value, Save save, Read read)
+{
     bool ok = true;
     TRegistry reg;
     reg.RootKey = root;
@@ -34,8 +35,8 @@ bool LoadValue(HKEY root, const String& path, const String& name, T& value, Save
 }
 
 // Save*: true also when the key cannot be opened and nothing is written.
-template <typename Write>
-bool SaveValue(HKEY root, const String& path, Write write) {
+template <typename Write> bool SaveValue(HKEY root, const String& path, Write write)
+{
     try {
         TRegistry reg;
         reg.RootKey = root;
@@ -49,41 +50,50 @@ bool SaveValue(HKEY root, const String& path, Write write) {
 } // namespace
 
 TFormPosReg::TFormPosReg()
-    : RootKey1(HKEY_CURRENT_USER), RootKey2(HKEY_CURRENT_USER), RootKey3(HKEY_CURRENT_USER) {}
+    : RootKey1(HKEY_CURRENT_USER), RootKey2(HKEY_CURRENT_USER), RootKey3(HKEY_CURRENT_USER)
+{
+}
 
 TFormPosReg::~TFormPosReg() = default;
 
-bool TFormPosReg::SaveBool(const String& path, const String& name, const bool& value) {
+bool TFormPosReg::SaveBool(const String& path, const String& name, const bool& value)
+{
     return SaveValue(RootKey2, path, [&](TRegistry& reg) { reg.WriteBool(name, value); });
 }
 
-bool TFormPosReg::SaveInteger(const String& path, const String& name, const std::int32_t& value) {
+bool TFormPosReg::SaveInteger(const String& path, const String& name, const std::int32_t& value)
+{
     return SaveValue(RootKey2, path, [&](TRegistry& reg) { reg.WriteInteger(name, value); });
 }
 
-bool TFormPosReg::SaveString(const String& path, const String& name, const String& value) {
+bool TFormPosReg::SaveString(const String& path, const String& name, const String& value)
+{
     return SaveValue(RootKey2, path, [&](TRegistry& reg) { reg.WriteString(name, value); });
 }
 
-bool TFormPosReg::LoadBool(const String& path, const String& name, bool& value) {
+bool TFormPosReg::LoadBool(const String& path, const String& name, bool& value)
+{
     return LoadValue(
         RootKey2, path, name, value, [this](auto&... a) { return SaveBool(a...); },
         [](TRegistry& reg, const String& n) { return reg.ReadBool(n); });
 }
 
-bool TFormPosReg::LoadInteger(const String& path, const String& name, std::int32_t& value) {
+bool TFormPosReg::LoadInteger(const String& path, const String& name, std::int32_t& value)
+{
     return LoadValue(
         RootKey2, path, name, value, [this](auto&... a) { return SaveInteger(a...); },
         [](TRegistry& reg, const String& n) { return reg.ReadInteger(n); });
 }
 
-bool TFormPosReg::LoadString(const String& path, const String& name, String& value) {
+bool TFormPosReg::LoadString(const String& path, const String& name, String& value)
+{
     return LoadValue(
         RootKey2, path, name, value, [this](auto&... a) { return SaveString(a...); },
         [](TRegistry& reg, const String& n) { return reg.ReadString(n); });
 }
 
-bool TFormPosReg::SaveFormPos(const String& path, IFormPlacement& form) {
+bool TFormPosReg::SaveFormPos(const String& path, IFormPlacement& form)
+{
     try {
         TRegistry reg;
         reg.RootKey = RootKey2;
@@ -104,7 +114,8 @@ bool TFormPosReg::SaveFormPos(const String& path, IFormPlacement& form) {
     }
 }
 
-bool TFormPosReg::LoadFormPos(const String& path, IFormPlacement& form) {
+bool TFormPosReg::LoadFormPos(const String& path, IFormPlacement& form)
+{
     try {
         TRegistry reg;
         reg.RootKey = RootKey2;
@@ -130,13 +141,23 @@ bool TFormPosReg::LoadFormPos(const String& path, IFormPlacement& form) {
 
 TThreadSafe::TThreadSafe() : section_(new TCriticalSection) {}
 
-TThreadSafe::~TThreadSafe() { delete section_; }
+TThreadSafe::~TThreadSafe()
+{
+    delete section_;
+}
 
-void TThreadSafe::Enter() { section_->Enter(); }
+void TThreadSafe::Enter()
+{
+    section_->Enter();
+}
 
-void TThreadSafe::Leave() { section_->Leave(); }
+void TThreadSafe::Leave()
+{
+    section_->Leave();
+}
 
-TFormPosReg* GetFormPosReg() {
+TFormPosReg* GetFormPosReg()
+{
     g_guard.Enter();
     if (!g_instance) g_instance = std::make_unique<TFormPosReg>();
     g_guard.Leave();

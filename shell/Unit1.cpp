@@ -155,10 +155,12 @@ TForm15::TForm15(IGelmar* library) : library_(library)
     LoadSettings();
     // 9. The controls start enabled: only the disabling half of each rule.
     if (Nur_Geraet.Checked()) {
-        for (TControl* c : DeviceOnlyControls()) c->SetEnabled(false);
+        for (TControl* c : DeviceOnlyControls())
+            c->SetEnabled(false);
     }
     if (!Lockup.Checked()) {
-        for (TControl* c : LockupControls()) c->SetEnabled(false);
+        for (TControl* c : LockupControls())
+            c->SetEnabled(false);
     }
     // 10. The first tick comes about a second after the window has been shown.
     Timer1.SetInterval(1000);
@@ -174,7 +176,8 @@ TForm15::~TForm15()
 
 std::vector<TControl*> TForm15::DeviceOnlyControls()
 {
-    return {&Anfuehrzeichen, &Modus, &Trennzeichen, &Label6, &Label5, &Label4, &CSV_Datei, &Export_Datei};
+    return {&Anfuehrzeichen, &Modus,  &Trennzeichen, &Label6,
+            &Label5,         &Label4, &CSV_Datei,    &Export_Datei};
 }
 
 std::vector<TControl*> TForm15::LockupControls()

@@ -75,7 +75,10 @@ void TForm15::Button3Click(TObject*)
     Close();
 }
 
-void TForm15::Beenden1Click(TObject*) { Close(); }
+void TForm15::Beenden1Click(TObject*)
+{
+    Close();
+}
 
 void TForm15::FormCloseQuery(TObject*, bool&)
 {
@@ -86,13 +89,15 @@ void TForm15::FormCloseQuery(TObject*, bool&)
 void TForm15::Nur_GeraetClick(TObject*)
 {
     const bool enable = !Nur_Geraet.Checked();
-    for (TControl* c : DeviceOnlyControls()) c->SetEnabled(enable);
+    for (TControl* c : DeviceOnlyControls())
+        c->SetEnabled(enable);
 }
 
 void TForm15::LockupClick(TObject*)
 {
     const bool enable = Lockup.Checked();
-    for (TControl* c : LockupControls()) c->SetEnabled(enable);
+    for (TControl* c : LockupControls())
+        c->SetEnabled(enable);
 }
 
 void TForm15::Button2Click(TObject*)

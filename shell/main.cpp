@@ -39,7 +39,8 @@ int main()
         std::string error;
         library = LoadGelmarLibrary(programDir, error);
         if (!library) {
-            std::fprintf(stderr, "morvek-csv: Gelmar.dll kann nicht geladen werden: %s\n", error.c_str());
+            std::fprintf(stderr, "morvek-csv: Gelmar.dll kann nicht geladen werden: %s\n",
+                         error.c_str());
             return 1;
         }
 

@@ -47,8 +47,7 @@ public:
 
 int Usage(const std::string& problem)
 {
-    if (!problem.empty())
-        std::fprintf(stderr, "morvek-abgleich: %s\n\n", problem.c_str());
+    if (!problem.empty()) std::fprintf(stderr, "morvek-abgleich: %s\n\n", problem.c_str());
     std::fputs(kUsage, stderr);
     return 2;
 }
@@ -86,10 +85,8 @@ int main(int argc, char** argv)
                                 arg == "--sicherungspfad" || arg == "--export-datei" ||
                                 arg == "--trennzeichen" || arg == "--modus" ||
                                 arg == "--dezimaltrenner";
-        if (!takesValue)
-            return Usage("unbekannte Option " + arg);
-        if (i + 1 >= argc)
-            return Usage("Wert fehlt für " + arg);
+        if (!takesValue) return Usage("unbekannte Option " + arg);
+        if (i + 1 >= argc) return Usage("Wert fehlt für " + arg);
         const std::string value = argv[++i];
         const String text = FromUtf8(value);
         if (arg == "--csv-datei") {
@@ -105,15 +102,13 @@ int main(int argc, char** argv)
             settings.Export_Datei = text;
             haveExport = true;
         } else if (arg == "--trennzeichen") {
-            if (text.size() != 1)
-                return Usage("--trennzeichen braucht genau ein Zeichen");
+            if (text.size() != 1) return Usage("--trennzeichen braucht genau ein Zeichen");
             settings.Trennzeichen = text;
         } else if (arg == "--modus") {
             if (!ParseModus(value, settings.Modus))
                 return Usage("--modus muss -1, 0, 1 oder 2 sein");
         } else {
-            if (text.size() != 1)
-                return Usage("--dezimaltrenner braucht genau ein Zeichen");
+            if (text.size() != 1) return Usage("--dezimaltrenner braucht genau ein Zeichen");
             decimal = text;
             haveDecimal = true;
         }

@@ -25,8 +25,7 @@ std::int32_t nextHandle = 0x4D00;
 
 std::int32_t Communication_Connect(const char* deviceFolderUtf8)
 {
-    if (deviceFolderUtf8 == nullptr)
-        return 0;
+    if (deviceFolderUtf8 == nullptr) return 0;
     try {
         std::lock_guard lock(TableMutex());
         auto& table = Table();

@@ -33,10 +33,9 @@ namespace {
 
 // Windows-1252 bytes 0x80..0x9F; the five undefined ones keep their C1 code.
 constexpr char16_t kHighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 std::string AnsiToUtf8(const char* text)
@@ -45,8 +44,7 @@ std::string AnsiToUtf8(const char* text)
     for (const char* p = text; *p != '\0'; ++p) {
         const auto byte = static_cast<unsigned char>(*p);
         char32_t c = byte;
-        if (byte >= 0x80 && byte < 0xA0)
-            c = kHighControls[byte - 0x80];
+        if (byte >= 0x80 && byte < 0xA0) c = kHighControls[byte - 0x80];
         if (c < 0x80) {
             out += static_cast<char>(c);
         } else if (c < 0x800) {
@@ -64,8 +62,7 @@ std::string AnsiToUtf8(const char* text)
 // The folder that holds the device folders.
 fs::path DevicesRoot()
 {
-    if (const char* root = std::getenv("GELMAR_GERAETE"); root != nullptr)
-        return fs::path(root);
+    if (const char* root = std::getenv("GELMAR_GERAETE"); root != nullptr) return fs::path(root);
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&DevicesRoot), &info) != 0 && info.dli_fname != nullptr)
         return fs::path(info.dli_fname).parent_path() / "Geraete";
@@ -78,8 +75,7 @@ std::vector<fs::path> DeviceFolders()
     std::vector<fs::path> folders;
     std::error_code ec;
     for (fs::directory_iterator it(DevicesRoot(), ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_directory(ec))
-            folders.push_back(it->path());
+        if (it->is_directory(ec)) folders.push_back(it->path());
     }
     std::sort(folders.begin(), folders.end());
     return folders;
@@ -89,16 +85,14 @@ std::vector<fs::path> DeviceFolders()
 // names no file there (empty, or leaving the folder).
 fs::path DeviceFile(const fs::path& folder, const char* devicePath)
 {
-    if (devicePath == nullptr)
-        return {};
+    if (devicePath == nullptr) return {};
     const std::string text = AnsiToUtf8(devicePath);
     std::vector<std::string> parts;
     std::string part;
     auto flush = [&]() -> bool {
         if (part.empty() || part == ".") {
         } else if (part == "..") {
-            if (parts.empty())
-                return false;
+            if (parts.empty()) return false;
             parts.pop_back();
         } else {
             parts.push_back(part);
@@ -108,16 +102,13 @@ fs::path DeviceFile(const fs::path& folder, const char* devicePath)
     };
     for (char c : text) {
         if (c == '\\' || c == '/') {
-            if (!flush())
-                return {};
+            if (!flush()) return {};
         } else {
             part += c;
         }
     }
-    if (text.empty() || text.back() == '\\' || text.back() == '/')
-        return {};
-    if (!flush() || parts.empty())
-        return {};
+    if (text.empty() || text.back() == '\\' || text.back() == '/') return {};
+    if (!flush() || parts.empty()) return {};
     fs::path file = folder;
     for (const auto& p : parts)
         file /= p;
@@ -140,8 +131,7 @@ bool IsFile(const fs::path& path)
 bool CopyOver(const fs::path& from, const fs::path& to)
 {
     std::error_code ec;
-    if (!IsFile(from) || fs::is_directory(to, ec))
-        return false;
+    if (!IsFile(from) || fs::is_directory(to, ec)) return false;
     return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
 }
 
@@ -170,11 +160,9 @@ GELMAR_EXPORT std::int32_t Gelmar_Ordinal_3()
 GELMAR_EXPORT std::int32_t Gelmar_Ordinal_4(std::int32_t index, char* buffer, std::int32_t* length)
 {
     try {
-        if (buffer == nullptr || length == nullptr || *length < 0)
-            return 0;
+        if (buffer == nullptr || length == nullptr || *length < 0) return 0;
         const auto folders = DeviceFolders();
-        if (index < 0 || static_cast<std::size_t>(index) >= folders.size())
-            return 0;
+        if (index < 0 || static_cast<std::size_t>(index) >= folders.size()) return 0;
         const std::string name = folders[static_cast<std::size_t>(index)].filename().string();
         const auto size = std::min<std::size_t>(name.size(), static_cast<std::size_t>(*length));
         std::memcpy(buffer, name.data(), size);
@@ -188,19 +176,16 @@ GELMAR_EXPORT std::int32_t Gelmar_Ordinal_4(std::int32_t index, char* buffer, st
 
 // 1: open device (kind 2, device number from 1, six reserved zeros): the handle.
 GELMAR_EXPORT std::int32_t Gelmar_Ordinal_1(std::int32_t kind, std::int32_t number, std::int32_t,
-                                            std::int32_t, std::int32_t, std::int32_t,
-                                            std::int32_t, std::int32_t)
+                                            std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                            std::int32_t)
 {
     try {
-        if (kind != 2)
-            return 0;
+        if (kind != 2) return 0;
         const auto folders = DeviceFolders();
-        if (number < 1 || static_cast<std::size_t>(number) > folders.size())
-            return 0;
+        if (number < 1 || static_cast<std::size_t>(number) > folders.size()) return 0;
         const fs::path& folder = folders[static_cast<std::size_t>(number - 1)];
         std::error_code ec;
-        if (fs::exists(folder / ".offline", ec))
-            return 0;
+        if (fs::exists(folder / ".offline", ec)) return 0;
         return Communication_Connect(folder.string().c_str());
     } catch (...) {
         return 0;
@@ -213,11 +198,9 @@ GELMAR_EXPORT std::int32_t Gelmar_Ordinal_202(std::int32_t handle, const char* d
 {
     try {
         const fs::path folder = OpenFolder(handle);
-        if (folder.empty() || pcPath == nullptr || *pcPath == '\0')
-            return 0;
+        if (folder.empty() || pcPath == nullptr || *pcPath == '\0') return 0;
         const fs::path file = DeviceFile(folder, devicePath);
-        if (file.empty())
-            return 0;
+        if (file.empty()) return 0;
         return CopyOver(file, fs::path(AnsiToUtf8(pcPath))) ? 1 : 0;
     } catch (...) {
         return 0;
@@ -229,11 +212,9 @@ GELMAR_EXPORT std::int32_t Gelmar_Ordinal_204(std::int32_t handle, const char* d
 {
     try {
         const fs::path folder = OpenFolder(handle);
-        if (folder.empty())
-            return 0;
+        if (folder.empty()) return 0;
         const fs::path file = DeviceFile(folder, devicePath);
-        if (file.empty() || !IsFile(file))
-            return 0;
+        if (file.empty() || !IsFile(file)) return 0;
         std::error_code ec;
         return fs::remove(file, ec) && !ec ? 1 : 0;
     } catch (...) {
@@ -247,16 +228,13 @@ GELMAR_EXPORT std::int32_t Gelmar_Ordinal_201(std::int32_t handle, const char* p
 {
     try {
         const fs::path folder = OpenFolder(handle);
-        if (folder.empty() || pcPath == nullptr || *pcPath == '\0')
-            return 0;
+        if (folder.empty() || pcPath == nullptr || *pcPath == '\0') return 0;
         const fs::path file = DeviceFile(folder, devicePath);
         const fs::path source(AnsiToUtf8(pcPath));
-        if (file.empty() || !IsFile(source))
-            return 0;
+        if (file.empty() || !IsFile(source)) return 0;
         std::error_code ec;
         fs::create_directories(file.parent_path(), ec);
-        if (ec)
-            return 0;
+        if (ec) return 0;
         return CopyOver(source, file) ? 1 : 0;
     } catch (...) {
         return 0;

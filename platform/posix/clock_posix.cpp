@@ -3,7 +3,8 @@
 #include <ctime>
 
 namespace {
-std::function<TDateTimeParts()>& TestClock() {
+std::function<TDateTimeParts()>& TestClock()
+{
     static std::function<TDateTimeParts()> clock;
     return clock;
 }
@@ -11,7 +12,8 @@ std::function<TDateTimeParts()>& TestClock() {
 
 namespace plat {
 
-TDateTimeParts Now() {
+TDateTimeParts Now()
+{
     if (TestClock()) return TestClock()();
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
@@ -28,6 +30,9 @@ TDateTimeParts Now() {
     return parts;
 }
 
-void SetClockForTesting(std::function<TDateTimeParts()> clock) { TestClock() = std::move(clock); }
+void SetClockForTesting(std::function<TDateTimeParts()> clock)
+{
+    TestClock() = std::move(clock);
+}
 
 } // namespace plat

@@ -20,10 +20,14 @@ namespace plat {
 
 namespace {
 
-std::string Native(const AnsiString& path) { return AnsiToUtf8(path); }
+std::string Native(const AnsiString& path)
+{
+    return AnsiToUtf8(path);
+}
 
 // Whether another opener holds the file without sharing.
-bool HeldByOther(const std::string& native) {
+bool HeldByOther(const std::string& native)
+{
     int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
@@ -31,17 +35,20 @@ bool HeldByOther(const std::string& native) {
     return held;
 }
 
-bool IsDir(const std::string& native) {
+bool IsDir(const std::string& native)
+{
     struct stat st {};
     return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool Exists(const std::string& native) {
+bool Exists(const std::string& native)
+{
     struct stat st {};
     return ::lstat(native.c_str(), &st) == 0;
 }
 
-bool WriteAll(int fd, const char* data, std::size_t count) {
+bool WriteAll(int fd, const char* data, std::size_t count)
+{
     while (count > 0) {
         ssize_t n = ::write(fd, data, count);
         if (n < 0) {
@@ -55,7 +62,8 @@ bool WriteAll(int fd, const char* data, std::size_t count) {
 }
 
 // Copies the content of one open file into another and flushes it to disk.
-bool CopyContent(int from, int to) {
+bool CopyContent(int from, int to)
+{
     std::vector<char> buffer(1 << 16);
     for (;;) {
         ssize_t n = ::read(from, buffer.data(), buffer.size());
@@ -69,21 +77,24 @@ bool CopyContent(int from, int to) {
     return ::fsync(to) == 0;
 }
 
-std::string FolderOf(const std::string& native) {
+std::string FolderOf(const std::string& native)
+{
     std::size_t slash = native.rfind('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return native.substr(0, slash);
 }
 
-std::string NameOf(const std::string& native) {
+std::string NameOf(const std::string& native)
+{
     std::size_t slash = native.rfind('/');
     return slash == std::string::npos ? native : native.substr(slash + 1);
 }
 
 // Copies `from` to `to` through a temporary file beside `to`, so that `to` is
 // never seen half written; with noReplace the final step fails when `to` exists.
-bool CopyVia(const std::string& from, const std::string& to, bool noReplace) {
+bool CopyVia(const std::string& from, const std::string& to, bool noReplace)
+{
     int src = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (src < 0) return false;
     struct stat st {};
@@ -112,7 +123,8 @@ bool CopyVia(const std::string& from, const std::string& to, bool noReplace) {
     return ok;
 }
 
-bool Match(const char* pattern, const char* name) {
+bool Match(const char* pattern, const char* name)
+{
     // Iterative '*' / '?' matcher with backtracking to the last star.
     const char* star = nullptr;
     const char* resume = nullptr;
@@ -130,7 +142,8 @@ bool Match(const char* pattern, const char* name) {
             return false;
         }
     }
-    while (*pattern == '*') ++pattern;
+    while (*pattern == '*')
+        ++pattern;
     return *pattern == 0;
 }
 
@@ -143,11 +156,13 @@ struct PendingFault {
 std::mutex faultMutex;
 std::vector<PendingFault> faults;
 
-void TakeFaults(const AnsiString& path, std::int64_t& readFault, std::int64_t& writeFault) {
+void TakeFaults(const AnsiString& path, std::int64_t& readFault, std::int64_t& writeFault)
+{
     std::lock_guard lock(faultMutex);
     for (auto it = faults.begin(); it != faults.end();) {
-        bool hit = path.size() >= it->suffix.size() &&
-                   path.compare(path.size() - it->suffix.size(), it->suffix.size(), it->suffix) == 0;
+        bool hit =
+            path.size() >= it->suffix.size() &&
+            path.compare(path.size() - it->suffix.size(), it->suffix.size(), it->suffix) == 0;
         if (!hit) {
             ++it;
             continue;
@@ -159,14 +174,19 @@ void TakeFaults(const AnsiString& path, std::int64_t& readFault, std::int64_t& w
 
 } // namespace
 
-bool FileExists(const AnsiString& path) {
+bool FileExists(const AnsiString& path)
+{
     struct stat st {};
     return !path.empty() && ::stat(Native(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool DirectoryExists(const AnsiString& path) { return !path.empty() && IsDir(Native(path)); }
+bool DirectoryExists(const AnsiString& path)
+{
+    return !path.empty() && IsDir(Native(path));
+}
 
-bool DeleteFile(const AnsiString& path) {
+bool DeleteFile(const AnsiString& path)
+{
     std::string native = Native(path);
     struct stat st {};
     if (path.empty() || ::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
@@ -174,7 +194,8 @@ bool DeleteFile(const AnsiString& path) {
     return ::unlink(native.c_str()) == 0;
 }
 
-bool MoveFile(const AnsiString& from, const AnsiString& to) {
+bool MoveFile(const AnsiString& from, const AnsiString& to)
+{
     std::string src = Native(from), dst = Native(to);
     if (from.empty() || to.empty() || !Exists(src) || HeldByOther(src)) return false;
     if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0)
@@ -197,12 +218,14 @@ bool MoveFile(const AnsiString& from, const AnsiString& to) {
     return false;
 }
 
-bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists) {
+bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists)
+{
     if (from.empty() || to.empty()) return false;
     return CopyVia(Native(from), Native(to), failIfExists);
 }
 
-bool FindFirstMatch(const AnsiString& pattern, AnsiString& bareName) {
+bool FindFirstMatch(const AnsiString& pattern, AnsiString& bareName)
+{
     std::size_t slash = pattern.rfind('/');
     AnsiString folder = slash == AnsiString::npos ? "." : pattern.substr(0, slash + 1);
     AnsiString namePattern = slash == AnsiString::npos ? pattern : pattern.substr(slash + 1);
@@ -225,9 +248,13 @@ bool FindFirstMatch(const AnsiString& pattern, AnsiString& bareName) {
     return true;
 }
 
-TFile::~TFile() { Close(); }
+TFile::~TFile()
+{
+    Close();
+}
 
-bool TFile::Open(const AnsiString& path, Mode mode) {
+bool TFile::Open(const AnsiString& path, Mode mode)
+{
     Close();
     std::string native = Native(path);
     int flags = mode == Mode::Read ? O_RDONLY : (O_RDWR | O_CREAT);
@@ -252,19 +279,22 @@ bool TFile::Open(const AnsiString& path, Mode mode) {
     return true;
 }
 
-std::int64_t TFile::Size() {
+std::int64_t TFile::Size()
+{
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
     return st.st_size;
 }
 
-bool TFile::Seek(std::int64_t offset) {
+bool TFile::Seek(std::int64_t offset)
+{
     if (fd_ < 0 || ::lseek(fd_, offset, SEEK_SET) < 0) return false;
     position_ = offset;
     return true;
 }
 
-std::int64_t TFile::Read(void* buffer, std::size_t count) {
+std::int64_t TFile::Read(void* buffer, std::size_t count)
+{
     if (fd_ < 0) return -1;
     if (readFault_ >= 0) {
         if (position_ >= readFault_) return -1;
@@ -285,7 +315,8 @@ std::int64_t TFile::Read(void* buffer, std::size_t count) {
     return static_cast<std::int64_t>(done);
 }
 
-bool TFile::Write(const void* buffer, std::size_t count) {
+bool TFile::Write(const void* buffer, std::size_t count)
+{
     if (fd_ < 0) return false;
     written_ = true;
     const char* data = static_cast<const char*>(buffer);
@@ -299,7 +330,8 @@ bool TFile::Write(const void* buffer, std::size_t count) {
     return !faulted;
 }
 
-bool TFile::Close() {
+bool TFile::Close()
+{
     if (fd_ < 0) return true;
     // What was written reaches the disk before anyone moves the file into place.
     bool ok = !written_ || !syncOnClose_ || ::fsync(fd_) == 0;
@@ -310,12 +342,14 @@ bool TFile::Close() {
 
 namespace testing {
 
-void InjectFault(Fault fault, const AnsiString& pathSuffix, std::int64_t offset) {
+void InjectFault(Fault fault, const AnsiString& pathSuffix, std::int64_t offset)
+{
     std::lock_guard lock(faultMutex);
     faults.push_back({fault, pathSuffix, offset});
 }
 
-void ClearFaults() {
+void ClearFaults()
+{
     std::lock_guard lock(faultMutex);
     faults.clear();
 }

@@ -9,7 +9,8 @@
 
 namespace plat::posix {
 
-std::string RuntimeFolder() {
+std::string RuntimeFolder()
+{
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string folder = runtime && *runtime ? std::string(runtime) + "/morvek-csv"
                                              : "/tmp/morvek-csv-" + std::to_string(::getuid());
@@ -17,11 +18,13 @@ std::string RuntimeFolder() {
     return folder;
 }
 
-TRuntimeLock::~TRuntimeLock() {
+TRuntimeLock::~TRuntimeLock()
+{
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool TRuntimeLock::TryLock(const std::string& path) {
+bool TRuntimeLock::TryLock(const std::string& path)
+{
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

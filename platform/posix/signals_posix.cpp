@@ -35,7 +35,8 @@ int InstallSessionSignals()
     action.sa_handler = OnSessionSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int sig : kSignals) ::sigaction(sig, &action, nullptr);
+    for (int sig : kSignals)
+        ::sigaction(sig, &action, nullptr);
     return g_pipe[0];
 }
 
@@ -44,7 +45,8 @@ void RemoveSessionSignals()
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
-    for (int sig : kSignals) ::sigaction(sig, &action, nullptr);
+    for (int sig : kSignals)
+        ::sigaction(sig, &action, nullptr);
 }
 
 bool DrainSessionSignals(int fd)

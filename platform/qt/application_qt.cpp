@@ -78,7 +78,8 @@ TApplication::TApplication() : impl_(std::make_unique<plat::ui::detail::Applicat
 TApplication::~TApplication()
 {
     // Forms (with their tray icons) go before the toolkit's application.
-    while (!forms_.empty()) forms_.pop_back();
+    while (!forms_.empty())
+        forms_.pop_back();
     mainForm_ = nullptr;
     if (impl_->signalFd >= 0) plat::posix::RemoveSessionSignals();
     impl_->signalNotifier.reset();
@@ -142,7 +143,10 @@ void TApplication::Terminate()
     if (impl_->mainLoop) impl_->mainLoop->exit(0);
 }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void TApplication::ProcessMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 void TApplication::EndSession()
 {
@@ -151,16 +155,20 @@ void TApplication::EndSession()
     if (mainForm_) HandleEvent([this] { mainForm_->CloseQuery(); });
     Terminate();
     plat::qt::CloseOpenMessageBoxes();
-    for (auto& form : forms_) form->EndModalLoop();
+    for (auto& form : forms_)
+        form->EndModalLoop();
 }
 
-std::string TApplication::ExeName() const { return ProgramPath(); }
+std::string TApplication::ExeName() const
+{
+    return ProgramPath();
+}
 
 String TApplication::Title() const
 {
     if (!title_.empty()) return title_;
-    const QString path = qApp ? QCoreApplication::applicationFilePath()
-                              : QString::fromStdString(ProgramPath());
+    const QString path =
+        qApp ? QCoreApplication::applicationFilePath() : QString::fromStdString(ProgramPath());
     return plat::ui::TitleFromFileName(FromQ(QFileInfo(path).fileName()));
 }
 
@@ -170,7 +178,10 @@ void TApplication::SetIcon(TPixelImage icon)
     if (qApp) QApplication::setWindowIcon(plat::qt::ToIcon(icon_));
 }
 
-void TApplication::ShowException(const Exception& e) { ShowMessage(e.Message()); }
+void TApplication::ShowException(const Exception& e)
+{
+    ShowMessage(e.Message());
+}
 
 void TApplication::HandleEvent(const std::function<void()>& handler)
 {

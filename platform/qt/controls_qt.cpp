@@ -21,14 +21,12 @@ using plat::ui::detail::ControlImpl;
 
 namespace {
 
-template <class W>
-W* WidgetOf(const TControl& control)
+template <class W> W* WidgetOf(const TControl& control)
 {
     return static_cast<W*>(control.Impl().widget.data());
 }
 
-template <class W>
-std::unique_ptr<ControlImpl> Make(TWinControl* parent)
+template <class W> std::unique_ptr<ControlImpl> Make(TWinControl* parent)
 {
     return std::make_unique<ControlImpl>(new W(ContainerOf(parent)));
 }
@@ -45,8 +43,14 @@ void GrowToCaption(QWidget* w)
 // ---- TEdit ----
 
 TEdit::TEdit(TWinControl* parent) : TControl(parent, Make<QLineEdit>(parent)) {}
-String TEdit::Text() const { return FromQ(WidgetOf<QLineEdit>(*this)->text()); }
-void TEdit::SetText(const String& text) { WidgetOf<QLineEdit>(*this)->setText(ToQ(text)); }
+String TEdit::Text() const
+{
+    return FromQ(WidgetOf<QLineEdit>(*this)->text());
+}
+void TEdit::SetText(const String& text)
+{
+    WidgetOf<QLineEdit>(*this)->setText(ToQ(text));
+}
 
 // ---- TCheckBox ----
 
@@ -58,7 +62,10 @@ TCheckBox::TCheckBox(TWinControl* parent) : TControl(parent, Make<QCheckBox>(par
         });
     });
 }
-String TCheckBox::Caption() const { return FromQ(WidgetOf<QCheckBox>(*this)->text()); }
+String TCheckBox::Caption() const
+{
+    return FromQ(WidgetOf<QCheckBox>(*this)->text());
+}
 void TCheckBox::SetCaption(const String& text)
 {
     WidgetOf<QCheckBox>(*this)->setText(ToQ(text));
@@ -69,7 +76,10 @@ void TCheckBox::SetBounds(int left, int top, int width, int height)
     TControl::SetBounds(left, top, width, height);
     GrowToCaption(WidgetOf<QCheckBox>(*this));
 }
-bool TCheckBox::Checked() const { return WidgetOf<QCheckBox>(*this)->isChecked(); }
+bool TCheckBox::Checked() const
+{
+    return WidgetOf<QCheckBox>(*this)->isChecked();
+}
 void TCheckBox::SetChecked(bool value)
 {
     if (Checked() == value) return;
@@ -80,7 +90,10 @@ void TCheckBox::SetChecked(bool value)
 // ---- TLabel ----
 
 TLabel::TLabel(TWinControl* parent) : TControl(parent, Make<QLabel>(parent)) {}
-String TLabel::Caption() const { return FromQ(WidgetOf<QLabel>(*this)->text()); }
+String TLabel::Caption() const
+{
+    return FromQ(WidgetOf<QLabel>(*this)->text());
+}
 void TLabel::SetCaption(const String& text)
 {
     auto* label = WidgetOf<QLabel>(*this);
@@ -101,10 +114,17 @@ TButton::TButton(TWinControl* parent) : TControl(parent, Make<QPushButton>(paren
     auto* button = WidgetOf<QPushButton>(*this);
     button->setAutoDefault(false);
     button->setDefault(false);
-    QObject::connect(button, &QPushButton::clicked, [this] { plat::qt::RunEvent([this] { Click(); }); });
+    QObject::connect(button, &QPushButton::clicked,
+                     [this] { plat::qt::RunEvent([this] { Click(); }); });
 }
-String TButton::Caption() const { return FromQ(WidgetOf<QPushButton>(*this)->text()); }
-void TButton::SetCaption(const String& text) { WidgetOf<QPushButton>(*this)->setText(ToQ(text)); }
+String TButton::Caption() const
+{
+    return FromQ(WidgetOf<QPushButton>(*this)->text());
+}
+void TButton::SetCaption(const String& text)
+{
+    WidgetOf<QPushButton>(*this)->setText(ToQ(text));
+}
 void TButton::Click()
 {
     if (OnClick) OnClick(this);
@@ -168,7 +188,8 @@ void TRadioGroup::SetItems(const std::vector<String>& items)
 {
     auto* box = WidgetOf<QGroupBox>(*this);
     QButtonGroup* group = ButtonsOf(*this);
-    for (auto& part : Impl().parts) delete part.data();
+    for (auto& part : Impl().parts)
+        delete part.data();
     Impl().parts.clear();
     int id = 0;
     for (const String& item : items) {
@@ -180,9 +201,15 @@ void TRadioGroup::SetItems(const std::vector<String>& items)
     LayOut(Impl());
 }
 
-int TRadioGroup::ItemCount() const { return static_cast<int>(Impl().parts.size()); }
+int TRadioGroup::ItemCount() const
+{
+    return static_cast<int>(Impl().parts.size());
+}
 
-int TRadioGroup::ItemIndex() const { return ButtonsOf(*this)->checkedId(); }
+int TRadioGroup::ItemIndex() const
+{
+    return ButtonsOf(*this)->checkedId();
+}
 
 void TRadioGroup::SetItemIndex(int value)
 {
@@ -190,7 +217,8 @@ void TRadioGroup::SetItemIndex(int value)
     QButtonGroup* group = ButtonsOf(*this);
     if (value < 0) {
         group->setExclusive(false);
-        for (QAbstractButton* b : group->buttons()) b->setChecked(false);
+        for (QAbstractButton* b : group->buttons())
+            b->setChecked(false);
         group->setExclusive(true);
         return;
     }

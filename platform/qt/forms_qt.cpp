@@ -46,7 +46,10 @@ QIcon ToIcon(const TPixelImage& image)
     return QIcon(QPixmap::fromImage(picture));
 }
 
-QWidget* ContainerOf(TWinControl* parent) { return parent ? parent->Impl().widget.data() : nullptr; }
+QWidget* ContainerOf(TWinControl* parent)
+{
+    return parent ? parent->Impl().widget.data() : nullptr;
+}
 
 void RunEvent(const std::function<void()>& handler)
 {
@@ -113,18 +116,34 @@ TControl::~TControl()
 
 TWinControl::~TWinControl()
 {
-    for (TControl* child : children_) child->parent_ = nullptr;
+    for (TControl* child : children_)
+        child->parent_ = nullptr;
 }
 
 void TControl::SetBounds(int left, int top, int width, int height)
 {
     if (impl_->widget) impl_->widget->setGeometry(left, top, width, height);
 }
-int TControl::Left() const { return impl_->widget ? impl_->widget->x() : 0; }
-int TControl::Top() const { return impl_->widget ? impl_->widget->y() : 0; }
-int TControl::Width() const { return impl_->widget ? impl_->widget->width() : 0; }
-int TControl::Height() const { return impl_->widget ? impl_->widget->height() : 0; }
-bool TControl::Enabled() const { return impl_->widget && impl_->widget->isEnabled(); }
+int TControl::Left() const
+{
+    return impl_->widget ? impl_->widget->x() : 0;
+}
+int TControl::Top() const
+{
+    return impl_->widget ? impl_->widget->y() : 0;
+}
+int TControl::Width() const
+{
+    return impl_->widget ? impl_->widget->width() : 0;
+}
+int TControl::Height() const
+{
+    return impl_->widget ? impl_->widget->height() : 0;
+}
+bool TControl::Enabled() const
+{
+    return impl_->widget && impl_->widget->isEnabled();
+}
 void TControl::SetEnabled(bool value)
 {
     if (impl_->widget) impl_->widget->setEnabled(value);
@@ -157,8 +176,9 @@ void CollectTabOrder(const TWinControl& parent, std::vector<const TControl*>& ou
     std::vector<const TControl*> children;
     for (const TControl* c : parent.Controls())
         if (c->TabOrder() >= 0) children.push_back(c);
-    std::stable_sort(children.begin(), children.end(),
-                     [](const TControl* a, const TControl* b) { return a->TabOrder() < b->TabOrder(); });
+    std::stable_sort(children.begin(), children.end(), [](const TControl* a, const TControl* b) {
+        return a->TabOrder() < b->TabOrder();
+    });
     for (const TControl* c : children) {
         if (auto* box = dynamic_cast<const TWinControl*>(c); box && !box->Controls().empty())
             CollectTabOrder(*box, out);
@@ -178,12 +198,30 @@ TForm::TForm()
 
 TForm::~TForm() = default;
 
-String TForm::Caption() const { return FromQ(form_->dialog->windowTitle()); }
-void TForm::SetCaption(const String& text) { form_->dialog->setWindowTitle(ToQ(text)); }
-void TForm::SetClientSize(int width, int height) { form_->dialog->resize(width, height); }
-int TForm::ClientWidth() const { return form_->dialog->width(); }
-int TForm::ClientHeight() const { return form_->dialog->height(); }
-bool TForm::Showing() const { return form_->dialog->isVisible(); }
+String TForm::Caption() const
+{
+    return FromQ(form_->dialog->windowTitle());
+}
+void TForm::SetCaption(const String& text)
+{
+    form_->dialog->setWindowTitle(ToQ(text));
+}
+void TForm::SetClientSize(int width, int height)
+{
+    form_->dialog->resize(width, height);
+}
+int TForm::ClientWidth() const
+{
+    return form_->dialog->width();
+}
+int TForm::ClientHeight() const
+{
+    return form_->dialog->height();
+}
+bool TForm::Showing() const
+{
+    return form_->dialog->isVisible();
+}
 
 void TForm::ApplyTabOrder()
 {
@@ -224,14 +262,23 @@ void TForm::Show()
         }
     }
     switch (form_->state) {
-    case TWindowState::wsMaximized: d->showMaximized(); break;
-    case TWindowState::wsMinimized: d->showMinimized(); break;
-    case TWindowState::wsNormal: d->show(); break;
+    case TWindowState::wsMaximized:
+        d->showMaximized();
+        break;
+    case TWindowState::wsMinimized:
+        d->showMinimized();
+        break;
+    case TWindowState::wsNormal:
+        d->show();
+        break;
     }
     d->activateWindow();
 }
 
-void TForm::ShowAsMain() { Show(); }
+void TForm::ShowAsMain()
+{
+    Show();
+}
 
 void TForm::Hide()
 {
@@ -297,10 +344,22 @@ bool TForm::CloseQuery()
     return canClose;
 }
 
-int TForm::Top() const { return form_->dialog->y(); }
-int TForm::Left() const { return form_->dialog->x(); }
-int TForm::Width() const { return form_->dialog->width(); }
-int TForm::Height() const { return form_->dialog->height(); }
+int TForm::Top() const
+{
+    return form_->dialog->y();
+}
+int TForm::Left() const
+{
+    return form_->dialog->x();
+}
+int TForm::Width() const
+{
+    return form_->dialog->width();
+}
+int TForm::Height() const
+{
+    return form_->dialog->height();
+}
 
 TWindowState TForm::WindowState() const
 {
@@ -311,10 +370,22 @@ TWindowState TForm::WindowState() const
     return TWindowState::wsNormal;
 }
 
-void TForm::SetTop(int value) { form_->dialog->move(form_->dialog->x(), value); }
-void TForm::SetLeft(int value) { form_->dialog->move(value, form_->dialog->y()); }
-void TForm::SetWidth(int value) { form_->dialog->resize(value, form_->dialog->height()); }
-void TForm::SetHeight(int value) { form_->dialog->resize(form_->dialog->width(), value); }
+void TForm::SetTop(int value)
+{
+    form_->dialog->move(form_->dialog->x(), value);
+}
+void TForm::SetLeft(int value)
+{
+    form_->dialog->move(value, form_->dialog->y());
+}
+void TForm::SetWidth(int value)
+{
+    form_->dialog->resize(value, form_->dialog->height());
+}
+void TForm::SetHeight(int value)
+{
+    form_->dialog->resize(form_->dialog->width(), value);
+}
 
 void TForm::SetWindowState(TWindowState value)
 {
@@ -322,8 +393,14 @@ void TForm::SetWindowState(TWindowState value)
     QDialog* d = form_->dialog;
     if (!d->isVisible()) return;
     switch (value) {
-    case TWindowState::wsMaximized: d->showMaximized(); break;
-    case TWindowState::wsMinimized: d->showMinimized(); break;
-    case TWindowState::wsNormal: d->showNormal(); break;
+    case TWindowState::wsMaximized:
+        d->showMaximized();
+        break;
+    case TWindowState::wsMinimized:
+        d->showMinimized();
+        break;
+    case TWindowState::wsNormal:
+        d->showNormal();
+        break;
     }
 }

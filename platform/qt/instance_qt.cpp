@@ -21,7 +21,8 @@ TSingleInstance::TSingleInstance() : impl_(std::make_unique<Impl>()) {}
 
 TSingleInstance::~TSingleInstance() = default;
 
-bool TSingleInstance::Acquire(std::function<void()> onActivate) {
+bool TSingleInstance::Acquire(std::function<void()> onActivate)
+{
     const QString folder = QString::fromStdString(posix::RuntimeFolder());
     const QString socketPath = folder + QStringLiteral("/instance.socket");
     if (impl_->lock.TryLock((folder + QStringLiteral("/instance.lock")).toStdString())) {

@@ -48,7 +48,10 @@ void TPopupMenu::Add(TMenuItem* item)
     impl_->menu.addAction(&item->Impl().action);
 }
 
-void TPopupMenu::Popup(int x, int y) { impl_->menu.popup(QPoint(x, y)); }
+void TPopupMenu::Popup(int x, int y)
+{
+    impl_->menu.popup(QPoint(x, y));
+}
 
 namespace plat::ui::testing {
 void Choose(TMenuItem& item)

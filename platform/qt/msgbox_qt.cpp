@@ -61,12 +61,15 @@ void Press(TButton& button)
 
 void Press(TCheckBox& box)
 {
-    if (auto* w = static_cast<QCheckBox*>(box.Impl().widget.data()); w && w->isEnabled()) w->click();
+    if (auto* w = static_cast<QCheckBox*>(box.Impl().widget.data()); w && w->isEnabled())
+        w->click();
 }
 
 void PressKey(TForm& form, Key key)
 {
-    const int code = key == Key::Escape ? Qt::Key_Escape : key == Key::Return ? Qt::Key_Return : Qt::Key_Enter;
+    const int code = key == Key::Escape   ? Qt::Key_Escape
+                     : key == Key::Return ? Qt::Key_Return
+                                          : Qt::Key_Enter;
     QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
     QCoreApplication::sendEvent(form.Impl().widget.data(), &press);
 }
@@ -82,7 +85,8 @@ std::vector<String> TabChain(TForm& form)
         stack.pop_back();
         for (const TControl* child : c->Controls()) {
             owners.emplace_back(child->Impl().widget.data(), child);
-            for (const auto& part : child->Impl().parts) owners.emplace_back(part.data(), child);
+            for (const auto& part : child->Impl().parts)
+                owners.emplace_back(part.data(), child);
             if (auto* box = dynamic_cast<const TWinControl*>(child)) stack.push_back(box);
         }
     }
@@ -94,7 +98,8 @@ std::vector<String> TabChain(TForm& form)
     for (int guard = 0; w && guard < 1000; ++guard, w = w->nextInFocusChain()) {
         if (guard > 0 && w == first) break;
         if (!(w->focusPolicy() & Qt::TabFocus) || w->isHidden()) continue;
-        auto it = std::find_if(owners.begin(), owners.end(), [w](const auto& o) { return o.first == w; });
+        auto it =
+            std::find_if(owners.begin(), owners.end(), [w](const auto& o) { return o.first == w; });
         if (it == owners.end() || it->second == last || !it->second->Visible()) continue;
         last = it->second;
         names.push_back(it->second->Name);

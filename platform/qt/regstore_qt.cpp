@@ -33,7 +33,8 @@ std::atomic<bool> g_warned{false};
 // How long an update waits for another process's lock before it gives up.
 constexpr auto kLockWait = std::chrono::seconds(10);
 
-std::string DefaultPath() {
+std::string DefaultPath()
+{
     std::string base;
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg && xdg[0] == '/') {
@@ -49,26 +50,38 @@ std::string DefaultPath() {
     return base + "/morvek-csv/HKEY_CURRENT_USER.reg";
 }
 
-std::string FolderOf(const std::string& path) {
+std::string FolderOf(const std::string& path)
+{
     const auto slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
 }
 
-QString Q(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+QString Q(const std::string& utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
-std::string U(const QString& s) { return s.toUtf8().toStdString(); }
+std::string U(const QString& s)
+{
+    return s.toUtf8().toStdString();
+}
 
-bool CanWrite(const std::string& path) { return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0; }
+bool CanWrite(const std::string& path)
+{
+    return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
 
-bool Exists(const std::string& path) {
-    struct stat st{};
+bool Exists(const std::string& path)
+{
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
 // Creates the folder and any missing folder above it, each 0700.
-bool MakeFolders(const std::string& dir, std::string& error) {
+bool MakeFolders(const std::string& dir, std::string& error)
+{
     if (Exists(dir)) return true;
     const std::string parent = FolderOf(dir);
     if (parent != dir && !MakeFolders(parent, error)) return false;
@@ -79,12 +92,14 @@ bool MakeFolders(const std::string& dir, std::string& error) {
     return true;
 }
 
-void WarnOnce(const std::string& path, const std::string& reason) {
+void WarnOnce(const std::string& path, const std::string& reason)
+{
     if (g_warned.exchange(true)) return;
-    std::fprintf(stderr,
-                 "Morvek CSV: Die Einstellungsdatei „%s“ ist unbrauchbar (%s). Sie wird weder gelesen noch "
-                 "überschrieben; bis sie repariert ist, gelten alle Einstellungen als nicht vorhanden.\n",
-                 path.c_str(), reason.c_str());
+    std::fprintf(
+        stderr,
+        "Morvek CSV: Die Einstellungsdatei „%s“ ist unbrauchbar (%s). Sie wird weder gelesen noch "
+        "überschrieben; bis sie repariert ist, gelten alle Einstellungen als nicht vorhanden.\n",
+        path.c_str(), reason.c_str());
     std::fflush(stderr);
 }
 
@@ -95,7 +110,8 @@ struct FileState {
     regfile::Hive hive;
 };
 
-FileState ReadFile(const std::string& path) {
+FileState ReadFile(const std::string& path)
+{
     FileState state;
     QFile file(Q(path));
     if (!file.exists()) {
@@ -112,7 +128,8 @@ FileState ReadFile(const std::string& path) {
         WarnOnce(path, U(file.errorString()));
         return state;
     }
-    auto parsed = regfile::Parse(std::string_view(state.bytes.constData(), static_cast<std::size_t>(state.bytes.size())));
+    auto parsed = regfile::Parse(
+        std::string_view(state.bytes.constData(), static_cast<std::size_t>(state.bytes.size())));
     if (!parsed.ok) {
         WarnOnce(path, "Zeile " + std::to_string(parsed.line) + ": " + parsed.error);
         return state;
@@ -122,7 +139,8 @@ FileState ReadFile(const std::string& path) {
     return state;
 }
 
-bool TakeLock(QLockFile& lock) {
+bool TakeLock(QLockFile& lock)
+{
     // Short steps: the holder keeps the lock only for one read and one write.
     const auto deadline = std::chrono::steady_clock::now() + kLockWait;
     auto pause = std::chrono::milliseconds(1);
@@ -137,13 +155,15 @@ bool TakeLock(QLockFile& lock) {
 
 } // namespace
 
-void SetRegistryFileForTesting(const std::string& utf8Path) {
+void SetRegistryFileForTesting(const std::string& utf8Path)
+{
     std::lock_guard<std::mutex> guard(g_pathMutex);
     g_testPath = utf8Path;
     g_warned = false;
 }
 
-std::string RegistryFilePath() {
+std::string RegistryFilePath()
+{
     {
         std::lock_guard<std::mutex> guard(g_pathMutex);
         if (!g_testPath.empty()) return g_testPath;
@@ -153,13 +173,15 @@ std::string RegistryFilePath() {
 
 namespace regstore {
 
-ReadStatus Read(regfile::Hive& hive) {
+ReadStatus Read(regfile::Hive& hive)
+{
     auto state = ReadFile(RegistryFilePath());
     hive = std::move(state.hive);
     return state.usable ? ReadStatus::Ok : ReadStatus::Unusable;
 }
 
-bool Writable() {
+bool Writable()
+{
     const std::string path = RegistryFilePath();
     const std::string dir = FolderOf(path);
     if (Exists(path)) return CanWrite(path) && CanWrite(dir);
@@ -167,7 +189,8 @@ bool Writable() {
     return true;
 }
 
-std::string Update(const std::function<bool(regfile::Hive&, std::string& error)>& change) {
+std::string Update(const std::function<bool(regfile::Hive&, std::string& error)>& change)
+{
     const std::string path = RegistryFilePath();
     std::string error;
     if (!MakeFolders(FolderOf(path), error)) return error;
@@ -175,25 +198,31 @@ std::string Update(const std::function<bool(regfile::Hive&, std::string& error)>
     QLockFile lock(Q(path + ".lock"));
     if (!TakeLock(lock)) {
         return "Die Sperrdatei „" + path + ".lock“ kann nicht belegt werden" +
-               (lock.error() == QLockFile::PermissionError ? std::string(": keine Berechtigung") : std::string());
+               (lock.error() == QLockFile::PermissionError ? std::string(": keine Berechtigung")
+                                                           : std::string());
     }
 
     auto state = ReadFile(path);
-    if (!state.usable) return "Die Einstellungsdatei „" + path + "“ ist unbrauchbar und wird nicht überschrieben";
+    if (!state.usable)
+        return "Die Einstellungsdatei „" + path + "“ ist unbrauchbar und wird nicht überschrieben";
     if (!change(state.hive, error)) return error;
 
     const std::string text = regfile::Serialize(state.hive);
-    if (state.exists && std::string_view(state.bytes.constData(), static_cast<std::size_t>(state.bytes.size())) == text)
+    if (state.exists && std::string_view(state.bytes.constData(),
+                                         static_cast<std::size_t>(state.bytes.size())) == text)
         return {};
 
     QSaveFile file(Q(path));
-    if (!file.open(QIODevice::WriteOnly)) return "„" + path + "“ kann nicht geschrieben werden: " + U(file.errorString());
+    if (!file.open(QIODevice::WriteOnly))
+        return "„" + path + "“ kann nicht geschrieben werden: " + U(file.errorString());
     if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
         const std::string reason = std::strerror(errno);
         file.cancelWriting();
         return "„" + path + "“ kann nicht geschrieben werden: " + reason;
     }
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !file.commit())
+    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
+            static_cast<qint64>(text.size()) ||
+        !file.commit())
         return "„" + path + "“ kann nicht geschrieben werden: " + U(file.errorString());
     return {};
 }

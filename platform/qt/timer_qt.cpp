@@ -6,7 +6,8 @@
 TTimer::TTimer() : impl_(std::make_unique<plat::ui::detail::TimerImpl>())
 {
     impl_->timer.setTimerType(Qt::CoarseTimer);
-    QObject::connect(&impl_->timer, &QTimer::timeout, [this] { plat::ui::testing::FireTimer(*this); });
+    QObject::connect(&impl_->timer, &QTimer::timeout,
+                     [this] { plat::ui::testing::FireTimer(*this); });
     Restart();
 }
 
@@ -43,6 +44,9 @@ void FireTimer(TTimer& timer)
     });
 }
 
-bool TimerCounting(const TTimer& timer) { return timer.Impl().timer.isActive(); }
+bool TimerCounting(const TTimer& timer)
+{
+    return timer.Impl().timer.isActive();
+}
 
 } // namespace plat::ui::testing

@@ -48,10 +48,12 @@ TrayIconImpl::TrayIconImpl(TTrayIcon* o) : owner(o)
     QObject::connect(&animation, &QTimer::timeout, [this] { Step(); });
     // On X11 the menu opens when the right button is released (the application's
     // event filter sees that); other tray hosts report only the context request.
-    QObject::connect(&tray, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason why) {
-        if (why == QSystemTrayIcon::Context && QGuiApplication::platformName() != QLatin1String("xcb"))
-            plat::qt::OpenTrayMenu(*owner);
-    });
+    QObject::connect(&tray, &QSystemTrayIcon::activated,
+                     [this](QSystemTrayIcon::ActivationReason why) {
+                         if (why == QSystemTrayIcon::Context &&
+                             QGuiApplication::platformName() != QLatin1String("xcb"))
+                             plat::qt::OpenTrayMenu(*owner);
+                     });
 }
 
 } // namespace plat::ui::detail
@@ -75,9 +77,15 @@ void TTrayIcon::SetIcons(TImageList* icons)
     Refresh();
 }
 
-void TTrayIcon::SetPopupMenu(TPopupMenu* menu) { menu_ = menu; }
+void TTrayIcon::SetPopupMenu(TPopupMenu* menu)
+{
+    menu_ = menu;
+}
 
-String TTrayIcon::Hint() const { return Application ? Application->Title() : String(); }
+String TTrayIcon::Hint() const
+{
+    return Application ? Application->Title() : String();
+}
 
 void TTrayIcon::SetAnimate(bool value)
 {

@@ -25,8 +25,14 @@ class QSocketNotifier;
 
 namespace plat::qt {
 
-inline QString ToQ(const String& text) { return QString::fromStdU16String(text); }
-inline String FromQ(const QString& text) { return text.toStdU16String(); }
+inline QString ToQ(const String& text)
+{
+    return QString::fromStdU16String(text);
+}
+inline String FromQ(const QString& text)
+{
+    return text.toStdU16String();
+}
 
 // Tahoma 8 point (11 pixels high): the Tahoma-compatible font of the wine fonts when
 // present, else Tahoma when installed, else the closest sans font.

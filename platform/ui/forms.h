@@ -179,8 +179,8 @@ public:
 
     // Constructs a form; the first form created becomes the main form once its
     // construction has finished. The application owns its forms.
-    template <class T, class... Args>
-    void CreateForm(T*& reference, Args&&... args) {
+    template <class T, class... Args> void CreateForm(T*& reference, Args&&... args)
+    {
         auto form = std::make_unique<T>(std::forward<Args>(args)...);
         reference = form.get();
         AdoptForm(std::move(form));

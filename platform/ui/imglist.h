@@ -13,7 +13,10 @@ public:
     int Count() const { return static_cast<int>(images_.size()); }
     // Adds an image; it has to have the list's size. Gives its index.
     int Add(TPixelImage image);
-    const TPixelImage& operator[](int index) const { return images_[static_cast<std::size_t>(index)]; }
+    const TPixelImage& operator[](int index) const
+    {
+        return images_[static_cast<std::size_t>(index)];
+    }
 
 private:
     int width_;

@@ -31,8 +31,7 @@ public:
     TempDir()
     {
         std::string pattern = (fs::temp_directory_path() / "morvek-device-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            path_ = pattern;
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
     }
     ~TempDir()
     {
@@ -72,8 +71,7 @@ inline void WriteText(const fs::path& file, const std::string& content)
 
 inline std::optional<std::string> ReadText(const fs::path& file)
 {
-    if (!fs::is_regular_file(file))
-        return std::nullopt;
+    if (!fs::is_regular_file(file)) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();

@@ -52,8 +52,7 @@ protected:
     {
         const fs::path folder = devices / name;
         fs::create_directories(folder);
-        if (!content.empty())
-            WriteText(folder / relativePath, content);
+        if (!content.empty()) WriteText(folder / relativePath, content);
         return folder;
     }
 
@@ -89,9 +88,9 @@ TEST_F(StandInTransfer, FetchesRemovesAndCopies)
     const std::string records = Fixture("Inventur_A.txt");
     const fs::path device = AddDevice("Geraet1", records);
     Run();
-    EXPECT_EQ(log, (CallLog{"Count", "Length", "Describe 0 255", "Open 2 1",
-                            "Fetch \\Daten\\~Inventur.txt", "Remove \\Daten\\~Inventur.txt",
-                            "Close"}));
+    EXPECT_EQ(log,
+              (CallLog{"Count", "Length", "Describe 0 255", "Open 2 1",
+                       "Fetch \\Daten\\~Inventur.txt", "Remove \\Daten\\~Inventur.txt", "Close"}));
     EXPECT_EQ(ReadText(backup / kBackup), records);
     EXPECT_EQ(ReadText(output / "~Inventur.txt"), records);
     EXPECT_FALSE(fs::exists(device / "Daten" / "~Inventur.txt"));
@@ -140,23 +139,22 @@ TEST_F(StandInTransfer, NamesOfBackupAndWorkingCopy)
 {
     struct Case {
         const char* name;
-        std::string backupSetting;   // relative to the temporary folder
+        std::string backupSetting; // relative to the temporary folder
         String source;
-        std::string deviceFile;      // inside the device folder
-        std::string backupCopy;      // relative to the temporary folder; empty: none
-        std::string workingCopy;     // in the output folder; empty: none
+        std::string deviceFile;  // inside the device folder
+        std::string backupCopy;  // relative to the temporary folder; empty: none
+        std::string workingCopy; // in the output folder; empty: none
     };
     const Case cases[] = {
         {"plain", "Sicherung/", u"\\Daten\\~Inventur.txt", "Daten/~Inventur.txt",
          "Sicherung/" + kBackup, "~Inventur.txt"},
         {"backup setting without slash", "Sicherung", u"\\Daten\\~Inventur.txt",
          "Daten/~Inventur.txt", "Sicherung" + kBackup, "~Inventur.txt"},
-        {"missing backup folder", "Fehlt/", u"\\Daten\\~Inventur.txt", "Daten/~Inventur.txt",
-         "", ""},
+        {"missing backup folder", "Fehlt/", u"\\Daten\\~Inventur.txt", "Daten/~Inventur.txt", "",
+         ""},
         {"source without backslash", "Sicherung/", u"~Inventur.txt", "~Inventur.txt",
          "Sicherung/" + kBackup, "~Inventur.txt"},
-        {"source ending in backslash", "Sicherung/", u"\\Daten\\", "Daten/~Inventur.txt", "",
-         ""},
+        {"source ending in backslash", "Sicherung/", u"\\Daten\\", "Daten/~Inventur.txt", "", ""},
         {"source leaving the device folder", "Sicherung/", u"\\..\\~Inventur.txt",
          "../~Inventur.txt", "", ""},
         {"Windows-1252 names", "Sicherung ä/", u"\\Daten\\~Müll.txt", "Daten/~Müll.txt",
@@ -181,9 +179,8 @@ TEST_F(StandInTransfer, NamesOfBackupAndWorkingCopy)
             EXPECT_EQ(ReadText(dir.path() / c.backupCopy), Fixture("Inventur_A.txt"));
         }
         EXPECT_EQ(fs::exists(device / c.deviceFile), !fetched);
-        EXPECT_EQ(Names(output),
-                  c.workingCopy.empty() ? std::vector<std::string>{}
-                                        : std::vector<std::string>{c.workingCopy});
+        EXPECT_EQ(Names(output), c.workingCopy.empty() ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{c.workingCopy});
         EXPECT_TRUE(host.messages.empty());
         fs::remove_all(dir.path() / "Sicherung ä");
         fs::remove(dir.path() / ("Sicherung" + kBackup));
@@ -226,11 +223,11 @@ TEST_F(StandInTransfer, LockupFile)
     struct Case {
         const char* name;
         bool on;
-        bool bareName;       // Lockup_Datei as a bare name in the working folder
+        bool bareName; // Lockup_Datei as a bare name in the working folder
         bool present;
-        bool leftOver;       // "~Lockup.txt" from an earlier send exists
+        bool leftOver; // "~Lockup.txt" from an earlier send exists
         bool sent;
-        bool sentAgain;      // in the next cycle
+        bool sentAgain; // in the next cycle
     };
     const Case cases[] = {
         {"bare name", true, true, true, false, true, false},
@@ -248,10 +245,8 @@ TEST_F(StandInTransfer, LockupFile)
         fs::remove(pc / "~Lockup.txt");
         const fs::path device = AddDevice("Geraet1", "");
         const fs::path onDevice = device / "Lockup" / "Neu" / "Lockup.txt";
-        if (c.present)
-            WriteText(pc / "Lockup.txt", lockup);
-        if (c.leftOver)
-            WriteText(pc / "~Lockup.txt", "earlier\n");
+        if (c.present) WriteText(pc / "Lockup.txt", lockup);
+        if (c.leftOver) WriteText(pc / "~Lockup.txt", "earlier\n");
         settings.Lockup = c.on;
         settings.Lockup_Datei = c.bareName ? String(u"Lockup.txt") : Text(pc, "/Lockup.txt");
 

@@ -19,11 +19,11 @@ class FakeGelmar final : public IGelmar {
 public:
     std::int32_t count = 0;
     std::int32_t descriptionLength = 16;
-    std::vector<std::int32_t> handles;  // per device number - 1
+    std::vector<std::int32_t> handles; // per device number - 1
     std::string fetchContent = "4711;1\n";
     std::int32_t fetchResult = 1;
-    std::string throwIn;                // "Fetch", "Remove" or "Send": throws there...
-    std::int32_t throwForHandle = 0;    // ...for this handle
+    std::string throwIn;             // "Fetch", "Remove" or "Send": throws there...
+    std::int32_t throwForHandle = 0; // ...for this handle
     std::vector<std::size_t> describeBufferSizes;
     const TransferBuffers* buffers = nullptr;
 
@@ -31,8 +31,7 @@ public:
     std::int32_t DescriptionLength() override { return descriptionLength; }
     std::int32_t Describe(std::int32_t, char*, std::int32_t* length) override
     {
-        if (buffers != nullptr)
-            describeBufferSizes.push_back(buffers->Info_Puffer.size());
+        if (buffers != nullptr) describeBufferSizes.push_back(buffers->Info_Puffer.size());
         *length = 3;
         return 1;
     }
@@ -43,8 +42,7 @@ public:
     std::int32_t Fetch(std::int32_t handle, const char*, const char* pcPath) override
     {
         MaybeThrow("Fetch", handle);
-        if (fetchResult != 0)
-            WriteText(fs::path(AnsiToUtf8(pcPath)), fetchContent);
+        if (fetchResult != 0) WriteText(fs::path(AnsiToUtf8(pcPath)), fetchContent);
         return fetchResult;
     }
     std::int32_t Remove(std::int32_t handle, const char*) override
@@ -107,8 +105,12 @@ TEST_F(FakeTransfer, CallsTheOperationsInOrderWithTheirArguments)
     const std::string backup = (dir.path() / "Sicherung").string() + "/~" + kFixedStamp + ".txt";
     const CallLog expected = {
         "Count",
-        "Length", "Describe 0 16", "Open 2 1",
-        "Length", "Describe 1 16", "Open 2 2",
+        "Length",
+        "Describe 0 16",
+        "Open 2 1",
+        "Length",
+        "Describe 1 16",
+        "Open 2 2",
         "Fetch \\Daten\\~Inventur.txt",
         "Remove \\Daten\\~Inventur.txt",
         "Send " + (dir.path() / "Lockup.txt").string() + " \\Lockup.txt",
@@ -162,7 +164,7 @@ TEST_F(FakeTransfer, ExceptionInATransferStepShowsTheMessageClosesAndGoesOn)
         const auto message = std::find(log.begin(), log.end(), "Message " + ToUtf8(kFailed));
         ASSERT_NE(message, log.end());
         ASSERT_NE(message, log.begin());
-        EXPECT_EQ((message - 1)->rfind(step, 0), 0u) << *(message - 1);  // the failing call
+        EXPECT_EQ((message - 1)->rfind(step, 0), 0u) << *(message - 1); // the failing call
         EXPECT_EQ(*(message + 1), "Close");
         EXPECT_EQ(host.messages, std::vector<String>{kFailed});
         // The second device runs through.
@@ -193,7 +195,8 @@ TEST_F(FakeTransfer, SourceEndingInBackslashGivesNoWorkingCopy)
     fake.handles = {5};
     settings.Source_Datei = u"\\Daten\\";
     Run();
-    EXPECT_EQ(Names(dir.path() / "Sicherung"), std::vector<std::string>{std::string("~") + kFixedStamp + ".txt"});
+    EXPECT_EQ(Names(dir.path() / "Sicherung"),
+              std::vector<std::string>{std::string("~") + kFixedStamp + ".txt"});
     EXPECT_TRUE(Names(dir.path() / "Ausgabe").empty());
     EXPECT_TRUE(fs::is_directory(dir.path() / "Ausgabe"));
     EXPECT_TRUE(host.messages.empty());
@@ -204,7 +207,7 @@ TEST_F(FakeTransfer, SourceEndingInBackslashGivesNoWorkingCopy)
 TEST_F(FakeTransfer, ExceptionWhileOpeningLeavesTheCycle)
 {
     fake.count = 2;
-    fake.handles = {};  // Open throws std::out_of_range
+    fake.handles = {}; // Open throws std::out_of_range
     EXPECT_THROW(Run(), std::out_of_range);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(buffers.Info_Puffer.empty());
@@ -219,7 +222,7 @@ TEST(TransferStamp, FromTheFieldsInTheGermanLayout)
     const Case cases[] = {
         {{2024, 12, 14, 9, 5, 3, 250}, "2024121412090503"},
         {{2024, 1, 2, 23, 59, 59, 999}, "2024010201235959"},
-        {{2024, 1, 2, 0, 0, 0, 0}, "2024010201"},          // midnight: the date alone
+        {{2024, 1, 2, 0, 0, 0, 0}, "2024010201"}, // midnight: the date alone
         {{2024, 1, 2, 0, 0, 0, 1}, "2024010201000000"},
         {{2024, 1, 2, 0, 0, 1, 0}, "2024010201000001"},
         {{987, 3, 4, 5, 6, 7, 0}, "0987030403050607"},

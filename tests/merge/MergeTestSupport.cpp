@@ -17,8 +17,7 @@ namespace mergetest {
 std::optional<std::string> ReadBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in || fs::is_directory(path))
-        return std::nullopt;
+    if (!in || fs::is_directory(path)) return std::nullopt;
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -28,8 +27,7 @@ void WriteBytes(const fs::path& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
+    if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 void RecordingHost::Message(const String& text)
@@ -40,8 +38,7 @@ void RecordingHost::Message(const String& text)
 Scratch::Scratch()
 {
     std::string pattern = (fs::temp_directory_path() / "morvek-merge-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     root_ = pattern;
     fs::create_directory(root_ / "out");
     fs::create_directory(root_ / "bak");
@@ -79,8 +76,7 @@ OtherProcessLock::OtherProcessLock(const fs::path& path) : path_(path)
     // Wait until the lock is really taken.
     for (int i = 0; i < 500; ++i) {
         plat::TFile probe;
-        if (!probe.Open(Utf8ToAnsi(path.string()), plat::TFile::Mode::Read))
-            return;
+        if (!probe.Open(Utf8ToAnsi(path.string()), plat::TFile::Mode::Read)) return;
         probe.Close();
         ::usleep(10000);
     }
@@ -92,8 +88,7 @@ OtherProcessLock::~OtherProcessLock()
     ::waitpid(pid_, nullptr, 0);
     for (int i = 0; i < 500; ++i) {
         plat::TFile probe;
-        if (probe.Open(Utf8ToAnsi(path_.string()), plat::TFile::Mode::Read))
-            return;
+        if (probe.Open(Utf8ToAnsi(path_.string()), plat::TFile::Mode::Read)) return;
         ::usleep(10000);
     }
 }

@@ -33,16 +33,12 @@ public:
     MergeOutcome Run()
     {
         const bool inOk = in_.Open(paths_.master);
-        if (!inOk)
-            host_.Message(MasterOpenFailed(paths_.master));
+        if (!inOk) host_.Message(MasterOpenFailed(paths_.master));
         const bool outOk = out_.Create(paths_.output);
-        if (!outOk)
-            host_.Message(OutputCreateFailed(paths_.output));
+        if (!outOk) host_.Message(OutputCreateFailed(paths_.output));
         const bool sideOk = side_.Create(paths_.side);
-        if (!sideOk)
-            host_.Message(FileCreateFailed(paths_.side));
-        if (!inOk || !outOk || !sideOk)
-            return Abort();
+        if (!sideOk) host_.Message(FileCreateFailed(paths_.side));
+        if (!inOk || !outOk || !sideOk) return Abort();
         try {
             Read();
             for (int u = 0; u < keys_.Count(); ++u)
@@ -52,11 +48,9 @@ public:
                 Read();
             }
             CheckOutput();
-            if (!out_.Close())
-                Fail(WriteFailed(paths_.output));
+            if (!out_.Close()) Fail(WriteFailed(paths_.output));
             in_.Close();
-            if (!side_.Close())
-                Fail(WriteFailed(paths_.side));
+            if (!side_.Close()) Fail(WriteFailed(paths_.side));
         } catch (const Stop&) {
             return Abort();
         }
@@ -82,16 +76,13 @@ private:
     void Read()
     {
         have_ = in_.Next(byte_);
-        if (have_ < 0)
-            Fail(ReadFailed(in_.Path()));
+        if (have_ < 0) Fail(ReadFailed(in_.Path()));
     }
 
     void CheckOutput()
     {
-        if (out_.Failed())
-            Fail(WriteFailed(paths_.output));
-        if (side_.Failed())
-            Fail(WriteFailed(paths_.side));
+        if (out_.Failed()) Fail(WriteFailed(paths_.output));
+        if (side_.Failed()) Fail(WriteFailed(paths_.side));
     }
 
     void SearchKey(int u)
@@ -99,8 +90,7 @@ private:
         const AnsiString key = ToAnsi(keys_[u]);
         for (;;) {
             if (have_ != 1) {
-                if (EndOfInput(u))
-                    return;
+                if (EndOfInput(u)) return;
             } else if (LineStep(u, key)) {
                 return;
             }
@@ -125,17 +115,13 @@ private:
 
     void Rewind()
     {
-        if (!out_.Close())
-            Fail(WriteFailed(paths_.output));
+        if (!out_.Close()) Fail(WriteFailed(paths_.output));
         in_.Close();
-        if (plat::FileExists(paths_.rewind))
-            plat::DeleteFile(paths_.rewind);
+        if (plat::FileExists(paths_.rewind)) plat::DeleteFile(paths_.rewind);
         if (!plat::MoveFile(paths_.output, paths_.rewind))
             Fail(RenameFailed(paths_.output, paths_.rewind));
-        if (!in_.Open(paths_.rewind))
-            Fail(ReadFailed(paths_.rewind));
-        if (!out_.Create(paths_.output))
-            Fail(OutputCreateFailed(paths_.output));
+        if (!in_.Open(paths_.rewind)) Fail(ReadFailed(paths_.rewind));
+        if (!out_.Create(paths_.output)) Fail(OutputCreateFailed(paths_.output));
         Read();
     }
 
@@ -184,13 +170,11 @@ private:
 
     void WriteNewQuantity(int u)
     {
-        const NewQuantity q = NewQuantityText(settings_.Modus, settings_.Anfuehrzeichen,
-                                              quantities_[u], quantity_);
+        const NewQuantity q =
+            NewQuantityText(settings_.Modus, settings_.Anfuehrzeichen, quantities_[u], quantity_);
         const char sep = static_cast<char>(sep_);
-        if (q.deviceBad)
-            side_.Write(BadQuantityLine(keys_[u], sep));
-        if (q.masterBad)
-            side_.Write(BadQuantityLine(keys_[u], sep));
+        if (q.deviceBad) side_.Write(BadQuantityLine(keys_[u], sep));
+        if (q.masterBad) side_.Write(BadQuantityLine(keys_[u], sep));
         out_.Write(q.text);
     }
 
@@ -218,8 +202,7 @@ merge::MergeOutcome ReferenceMerge(char separator, const AnsiString& mergeOutput
                                    const TStringList& Schluessel_Liste,
                                    const TStringList& Mengen_Liste, IMergeHost& host)
 {
-    if (Schluessel_Liste.Count() == 0)
-        return merge::MergeOutcome::NothingToMerge;
+    if (Schluessel_Liste.Count() == 0) return merge::MergeOutcome::NothingToMerge;
     const merge::MergePaths paths = merge::MakeMergePaths(settings, mergeOutputPath);
     PassMerge pass(separator, paths, settings, Schluessel_Liste, Mengen_Liste, host);
     return pass.Run();

@@ -29,32 +29,35 @@ struct CaseRow {
     char16_t decimal;
 };
 
-void PrintTo(const CaseRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const CaseRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 const CaseRow kRows[] = {
     // name                          Modus quoted sep    decimal
-    {"in_order",                     1,  false, u";", u','},
-    {"key_behind",                   1,  false, u";", u','},
-    {"duplicate_add",                1,  false, u";", u','},
-    {"duplicate_overwrite",          0,  false, u";", u','},
-    {"duplicate_subtract",           2,  false, u";", u','},
-    {"missing_key",                  1,  false, u";", u','},
-    {"last_line_no_break",           1,  false, u";", u','},
-    {"last_line_lone_cr",            0,  false, u";", u','},
-    {"further_fields",               1,  false, u";", u','},
-    {"quoted_match",                 1,  true,  u";", u','},
-    {"add_bad_device",               1,  false, u";", u','},
-    {"subtract_bad_master",          2,  false, u";", u','},
-    {"both_bad_quoted",              1,  true,  u";", u','},
-    {"overwrite_non_number",         0,  false, u";", u','},
-    {"mode_none",                   -1,  false, u";", u','},
-    {"lf_and_separatorless_lines",   1,  false, u";", u','},
-    {"empty_key_at_end",             1,  false, u";", u','},
-    {"all_dropped",                  1,  false, u";", u','},
-    {"empty_record_file",            1,  false, u";", u','},
-    {"record_lines",                 0,  false, u";", u','},
-    {"record_lines_quoted",          0,  true,  u";", u','},
-    {"comma_separator",              1,  false, u",", u'.'},
+    {"in_order", 1, false, u";", u','},
+    {"key_behind", 1, false, u";", u','},
+    {"duplicate_add", 1, false, u";", u','},
+    {"duplicate_overwrite", 0, false, u";", u','},
+    {"duplicate_subtract", 2, false, u";", u','},
+    {"missing_key", 1, false, u";", u','},
+    {"last_line_no_break", 1, false, u";", u','},
+    {"last_line_lone_cr", 0, false, u";", u','},
+    {"further_fields", 1, false, u";", u','},
+    {"quoted_match", 1, true, u";", u','},
+    {"add_bad_device", 1, false, u";", u','},
+    {"subtract_bad_master", 2, false, u";", u','},
+    {"both_bad_quoted", 1, true, u";", u','},
+    {"overwrite_non_number", 0, false, u";", u','},
+    {"mode_none", -1, false, u";", u','},
+    {"lf_and_separatorless_lines", 1, false, u";", u','},
+    {"empty_key_at_end", 1, false, u";", u','},
+    {"all_dropped", 1, false, u";", u','},
+    {"empty_record_file", 1, false, u";", u','},
+    {"record_lines", 0, false, u";", u','},
+    {"record_lines_quoted", 0, true, u";", u','},
+    {"comma_separator", 1, false, u",", u'.'},
 };
 
 class MergeCase : public ::testing::TestWithParam<CaseRow> {
@@ -75,11 +78,9 @@ TEST_P(MergeCase, WritesExactBytes)
     WriteBytes(dir.Root() / "master.csv", master);
     WriteBytes(dir.Out("~Daten.txt"), record);
     const auto exportBefore = fixture("export_before.csv");
-    if (exportBefore)
-        WriteBytes(dir.Root() / "export.csv", *exportBefore);
+    if (exportBefore) WriteBytes(dir.Root() / "export.csv", *exportBefore);
     const auto rewindBefore = fixture("rewind_before.txt");
-    if (rewindBefore)
-        WriteBytes(dir.Out("__temp.txt"), *rewindBefore);
+    if (rewindBefore) WriteBytes(dir.Out("__temp.txt"), *rewindBefore);
 
     FormatSettings().DecimalSeparator = row.decimal;
     MergeSettings settings = dir.Settings();

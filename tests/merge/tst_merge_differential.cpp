@@ -21,11 +21,10 @@ class TwoFolders {
 public:
     TwoFolders()
     {
-        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm")
-                                                            : fs::temp_directory_path();
+        const fs::path base =
+            fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
         std::string pattern = (base / "morvek-diff-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         root_ = pattern;
         fs::create_directory(root_ / "ref");
         fs::create_directory(root_ / "idx");
@@ -66,8 +65,7 @@ Result RunOne(MergeFn fn, const Case& c, const TwoFolders& dirs, const char* nam
     const fs::path folder = dirs.Folder(name);
     for (const char* file : {"_temp.txt", "__temp.txt", "Nicht_angelegt.CSV"})
         fs::remove(folder / file);
-    if (c.oldRewindCopy)
-        WriteBytes(folder / "__temp.txt", "alt\r\n");
+    if (c.oldRewindCopy) WriteBytes(folder / "__temp.txt", "alt\r\n");
     MergeSettings settings;
     settings.Trennzeichen = String(1, static_cast<char16_t>(static_cast<unsigned char>(c.sep)));
     settings.Anfuehrzeichen = c.quoted;
@@ -82,8 +80,8 @@ Result RunOne(MergeFn fn, const Case& c, const TwoFolders& dirs, const char* nam
     }
     RecordingHost host;
     Result r;
-    r.outcome = fn(c.sep, Utf8ToAnsi((folder / "_temp.txt").string()), settings, keys,
-                   quantities, host);
+    r.outcome =
+        fn(c.sep, Utf8ToAnsi((folder / "_temp.txt").string()), settings, keys, quantities, host);
     r.messages = host.messages;
     r.output = ReadBytes(folder / "_temp.txt");
     r.side = ReadBytes(folder / "Nicht_angelegt.CSV");
@@ -137,10 +135,8 @@ public:
                     key = "\"" + key + "\""; // quoted master keys match quoted device keys
                 masterKeys.push_back(key);
                 line = key + s + Quantity(c);
-                if (Pick(3) == 0)
-                    line += s + "Text " + std::to_string(Pick(100));
-                if (Pick(6) == 0)
-                    line += s + s + "mehr";
+                if (Pick(3) == 0) line += s + "Text " + std::to_string(Pick(100));
+                if (Pick(6) == 0) line += s + s + "mehr";
             }
             const bool last = i + 1 == lines;
             const int end = Pick(20);
@@ -153,7 +149,8 @@ public:
             std::string key;
             const int kind = Pick(10);
             if (kind < 6 && !masterKeys.empty()) {
-                key = masterKeys[static_cast<std::size_t>(Pick(static_cast<int>(masterKeys.size())))];
+                key =
+                    masterKeys[static_cast<std::size_t>(Pick(static_cast<int>(masterKeys.size())))];
                 if (c.quoted && key.size() >= 2 && key.front() == '"')
                     key = key.substr(1, key.size() - 2);
             } else if (kind < 8 && !c.keys.empty()) {
@@ -180,24 +177,36 @@ private:
     {
         const char d = static_cast<char>(c.decimal);
         switch (Pick(8)) {
-        case 0: return std::to_string(Pick(20));
-        case 1: return std::to_string(Pick(20)) + d + std::to_string(Pick(10));
-        case 2: return "-" + std::to_string(Pick(9));
-        case 3: return std::string("0") + d + "1";
-        case 4: return "1e3";
-        case 5: return " 7 ";
-        case 6: return std::string("1") + d + "00000000000001";
-        default: return "123456789012345678";
+        case 0:
+            return std::to_string(Pick(20));
+        case 1:
+            return std::to_string(Pick(20)) + d + std::to_string(Pick(10));
+        case 2:
+            return "-" + std::to_string(Pick(9));
+        case 3:
+            return std::string("0") + d + "1";
+        case 4:
+            return "1e3";
+        case 5:
+            return " 7 ";
+        case 6:
+            return std::string("1") + d + "00000000000001";
+        default:
+            return "123456789012345678";
         }
     }
 
     std::string Quantity(const Case& c)
     {
         switch (Pick(8)) {
-        case 0: return "abc";
-        case 1: return "";
-        case 2: return "\"" + Number(c) + "\"";
-        default: return Number(c);
+        case 0:
+            return "abc";
+        case 1:
+            return "";
+        case 2:
+            return "\"" + Number(c) + "\"";
+        default:
+            return Number(c);
         }
     }
 
@@ -205,10 +214,17 @@ private:
     {
         std::string q;
         switch (Pick(8)) {
-        case 0: q = "zehn"; break;
-        case 1: q = ""; break;
-        case 2: q = "12" + std::string(1, c.sep) + "7"; break; // runs into a further field
-        default: q = Number(c);
+        case 0:
+            q = "zehn";
+            break;
+        case 1:
+            q = "";
+            break;
+        case 2:
+            q = "12" + std::string(1, c.sep) + "7";
+            break; // runs into a further field
+        default:
+            q = Number(c);
         }
         return q.substr(0, 10);
     }
@@ -222,8 +238,7 @@ TEST(MergeDifferential, GeneratedCases)
     Generator gen(20240611);
     for (int i = 0; i < 3000; ++i) {
         ExpectSame(gen.Make(12, 8), dirs, "case " + std::to_string(i));
-        if (HasFailure())
-            return;
+        if (HasFailure()) return;
     }
 }
 
@@ -233,8 +248,7 @@ TEST(MergeDifferential, LargerLists)
     Generator gen(7);
     for (int i = 0; i < 20; ++i) {
         ExpectSame(gen.Make(6000, 60), dirs, "large case " + std::to_string(i));
-        if (HasFailure())
-            return;
+        if (HasFailure()) return;
     }
 }
 

@@ -57,8 +57,8 @@ TEST_F(MergeFailure, MasterHeldByAnotherProgram)
 {
     OtherProcessLock lock(dir.Root() / "master.csv");
     Run();
-    ExpectStoppedUntouched({"Fehler bei der Erstellung der CSV-Datei " +
-                            P(dir.Root() / "master.csv") + kEnd});
+    ExpectStoppedUntouched(
+        {"Fehler bei der Erstellung der CSV-Datei " + P(dir.Root() / "master.csv") + kEnd});
     EXPECT_EQ(ReadBytes(dir.Out("_temp.txt")), ""); // created, nothing written
 }
 
@@ -82,8 +82,8 @@ TEST_F(MergeFailure, SideFileHeldByAnotherProgram)
     WriteBytes(dir.Out("Nicht_angelegt.CSV"), "y");
     OtherProcessLock lock(dir.Out("Nicht_angelegt.CSV"));
     Run();
-    ExpectStoppedUntouched({"Fehler bei der Erstellung der Datei " +
-                            P(dir.Out("Nicht_angelegt.CSV")) + kEnd});
+    ExpectStoppedUntouched(
+        {"Fehler bei der Erstellung der Datei " + P(dir.Out("Nicht_angelegt.CSV")) + kEnd});
 }
 
 // "__temp.txt" cannot be deleted, so the merge output cannot take its name.
@@ -92,8 +92,8 @@ TEST_F(MergeFailure, RewindRenameFails)
     WriteBytes(dir.Out("__temp.txt"), "alt");
     OtherProcessLock lock(dir.Out("__temp.txt"));
     Run();
-    ExpectStoppedUntouched({"Fehler bei der Umbenennung der Datei " +
-                            P(dir.Out("_temp.txt")) + " in " + P(dir.Out("__temp.txt")) + kEnd});
+    ExpectStoppedUntouched({"Fehler bei der Umbenennung der Datei " + P(dir.Out("_temp.txt")) +
+                            " in " + P(dir.Out("__temp.txt")) + kEnd});
     EXPECT_EQ(ReadBytes(dir.Out("__temp.txt")), "alt");
 }
 

@@ -21,14 +21,22 @@ TEST(MergeRun, UnusableSettingsDoNothing)
         {"device only", [](MergeSettings& s, const Scratch&) { s.Nur_Geraet = true; }},
         {"empty separator", [](MergeSettings& s, const Scratch&) { s.Trennzeichen = u""; }},
         {"two separators", [](MergeSettings& s, const Scratch&) { s.Trennzeichen = u";;"; }},
-        {"master missing", [](MergeSettings& s, const Scratch& d) {
-             s.CSV_Datei = FromUtf8((d.Root() / "fehlt.csv").string()); }},
-        {"master is a folder", [](MergeSettings& s, const Scratch& d) {
-             s.CSV_Datei = FromUtf8(d.Root().string() + "/bak"); }},
-        {"output folder missing", [](MergeSettings& s, const Scratch& d) {
-             s.Ausgabepfad = FromUtf8((d.Root() / "fehlt").string() + "/"); }},
-        {"backup folder missing", [](MergeSettings& s, const Scratch& d) {
-             s.Sicherungspfad = FromUtf8((d.Root() / "fehlt").string() + "/"); }},
+        {"master missing",
+         [](MergeSettings& s, const Scratch& d) {
+             s.CSV_Datei = FromUtf8((d.Root() / "fehlt.csv").string());
+         }},
+        {"master is a folder",
+         [](MergeSettings& s, const Scratch& d) {
+             s.CSV_Datei = FromUtf8(d.Root().string() + "/bak");
+         }},
+        {"output folder missing",
+         [](MergeSettings& s, const Scratch& d) {
+             s.Ausgabepfad = FromUtf8((d.Root() / "fehlt").string() + "/");
+         }},
+        {"backup folder missing",
+         [](MergeSettings& s, const Scratch& d) {
+             s.Sicherungspfad = FromUtf8((d.Root() / "fehlt").string() + "/");
+         }},
     };
     for (const auto& [name, spoil] : rows) {
         Scratch dir;
@@ -100,11 +108,10 @@ TEST(MergeRun, OutputFolderWithoutTrailingSlash)
     TStringList keys, quantities;
     RecordingHost host;
     RunMerge(settings, keys, quantities, host);
-    EXPECT_EQ(host.messages,
-              std::vector<std::string>{"Fehler bei der Umbenennung der Datei " +
-                                       dir.Bak("ut~Daten.txt").string() + " in " +
-                                       (dir.Root() / "outout~Daten.txt").string() +
-                                       "!\nProgramm wird beendet!"});
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Fehler bei der Umbenennung der Datei " +
+                                                      dir.Bak("ut~Daten.txt").string() + " in " +
+                                                      (dir.Root() / "outout~Daten.txt").string() +
+                                                      "!\nProgramm wird beendet!"});
     EXPECT_EQ(host.closes, 1);
     EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "alt");
     EXPECT_EQ(ReadBytes(dir.Root() / "out~Daten.txt"), "B;5\r\nA;3\r\n");

@@ -25,11 +25,11 @@ TEST(RecordFile, LineEnds)
 {
     using V = std::vector<std::string>;
     EXPECT_EQ(Lines("a\r\nb\nc\rd"), (V{"a", "b", "c", "d"}));
-    EXPECT_EQ(Lines("a\r\n"), (V{"a"}));                 // a final line end starts no line
+    EXPECT_EQ(Lines("a\r\n"), (V{"a"}));                   // a final line end starts no line
     EXPECT_EQ(Lines("a\r\r\n\nb"), (V{"a", "", "", "b"})); // empty lines count
-    EXPECT_EQ(Lines("a\nb\0c\nd"s), (V{"a", "b"}));       // NUL ends the text
+    EXPECT_EQ(Lines("a\nb\0c\nd"s), (V{"a", "b"}));        // NUL ends the text
     EXPECT_EQ(Lines(""), V{});
-    EXPECT_EQ(Lines("\xe4\xfc;1"), (V{"\xe4\xfc;1"}));    // bytes round-trip
+    EXPECT_EQ(Lines("\xe4\xfc;1"), (V{"\xe4\xfc;1"})); // bytes round-trip
 }
 
 struct RecordRow {

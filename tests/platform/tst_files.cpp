@@ -18,20 +18,24 @@ namespace {
 
 class Files : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         char templ[] = "/tmp/morvek-files-XXXXXX";
         dir_ = ::mkdtemp(templ);
         root_ = dir_.string() + "/";
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         plat::testing::ClearFaults();
         fs::remove_all(dir_);
     }
     std::string Path(const std::string& name) const { return root_ + name; }
-    void Write(const std::string& name, const std::string& content) const {
+    void Write(const std::string& name, const std::string& content) const
+    {
         std::ofstream(Path(name), std::ios::binary) << content;
     }
-    std::string Read(const std::string& name) const {
+    std::string Read(const std::string& name) const
+    {
         std::ifstream in(Path(name), std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
@@ -45,7 +49,8 @@ protected:
 // that has the file open without sharing.
 class OtherProcessLock {
 public:
-    explicit OtherProcessLock(const std::string& path) : path_(path) {
+    explicit OtherProcessLock(const std::string& path) : path_(path)
+    {
         pid_ = ::fork();
         if (pid_ == 0) {
             ::setpgid(0, 0); // flock runs its command as a child: end them together
@@ -60,7 +65,8 @@ public:
             ::usleep(10000);
         }
     }
-    ~OtherProcessLock() {
+    ~OtherProcessLock()
+    {
         ::kill(-pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
         // The command's own process may still be ending; wait for the lock to go.
@@ -78,7 +84,8 @@ private:
 
 } // namespace
 
-TEST_F(Files, ExistenceOfFilesAndFolders) {
+TEST_F(Files, ExistenceOfFilesAndFolders)
+{
     Write("a.txt", "x");
     fs::create_directory(Path("sub"));
     fs::create_symlink(Path("a.txt"), Path("link"));
@@ -96,7 +103,8 @@ TEST_F(Files, ExistenceOfFilesAndFolders) {
     EXPECT_FALSE(plat::DirectoryExists(""));
 }
 
-TEST_F(Files, AFileOpenedWithoutSharingCannotBeOpenedAgain) {
+TEST_F(Files, AFileOpenedWithoutSharingCannotBeOpenedAgain)
+{
     Write("m.csv", "data");
     TFile first, second;
     ASSERT_TRUE(first.Open(Path("m.csv"), TFile::Mode::Read));
@@ -109,7 +117,8 @@ TEST_F(Files, AFileOpenedWithoutSharingCannotBeOpenedAgain) {
     EXPECT_TRUE(second.Open(Path("m.csv"), TFile::Mode::Read));
 }
 
-TEST_F(Files, AnotherProgramHoldingTheFileKeepsItIntact) {
+TEST_F(Files, AnotherProgramHoldingTheFileKeepsItIntact)
+{
     Write("m.csv", "data");
     Write("t.txt", "new");
     {
@@ -126,7 +135,8 @@ TEST_F(Files, AnotherProgramHoldingTheFileKeepsItIntact) {
     EXPECT_TRUE(file.Open(Path("m.csv"), TFile::Mode::Read));
 }
 
-TEST_F(Files, CreateEmptiesAndReadsBack) {
+TEST_F(Files, CreateEmptiesAndReadsBack)
+{
     Write("o.txt", "old content");
     TFile file;
     ASSERT_TRUE(file.Open(Path("o.txt"), TFile::Mode::Create));
@@ -142,7 +152,8 @@ TEST_F(Files, CreateEmptiesAndReadsBack) {
     EXPECT_FALSE(file.Open(root_, TFile::Mode::Read));
 }
 
-TEST_F(Files, MoveNeverReplaces) {
+TEST_F(Files, MoveNeverReplaces)
+{
     Write("a", "A");
     Write("b", "B");
     EXPECT_FALSE(plat::MoveFile(Path("a"), Path("b")));
@@ -155,7 +166,8 @@ TEST_F(Files, MoveNeverReplaces) {
     EXPECT_FALSE(plat::MoveFile(Path("missing"), Path("c")));
 }
 
-TEST_F(Files, MoveAcrossFileSystems) {
+TEST_F(Files, MoveAcrossFileSystems)
+{
     // /dev/shm is a file system of its own on most machines; skip where it is not.
     if (!fs::is_directory("/dev/shm")) GTEST_SKIP();
     std::string other = "/dev/shm/morvek-move-" + std::to_string(::getpid());
@@ -171,7 +183,8 @@ TEST_F(Files, MoveAcrossFileSystems) {
     fs::remove(other);
 }
 
-TEST_F(Files, CopyReplacesOnlyWhenAllowed) {
+TEST_F(Files, CopyReplacesOnlyWhenAllowed)
+{
     Write("src", "new");
     Write("dst", "old");
     EXPECT_FALSE(plat::CopyFile(Path("src"), Path("dst"), true));
@@ -183,11 +196,13 @@ TEST_F(Files, CopyReplacesOnlyWhenAllowed) {
     EXPECT_FALSE(plat::CopyFile(Path("src"), root_, false)); // a folder is no target
     // No temporary file is left behind.
     int entries = 0;
-    for (auto& e : fs::directory_iterator(dir_)) entries += e.is_regular_file();
+    for (auto& e : fs::directory_iterator(dir_))
+        entries += e.is_regular_file();
     EXPECT_EQ(entries, 3);
 }
 
-TEST_F(Files, WildcardSearch) {
+TEST_F(Files, WildcardSearch)
+{
     Write("~b.txt", "");
     Write("~a.txt", "");
     Write("a.txt", "");
@@ -206,7 +221,8 @@ TEST_F(Files, WildcardSearch) {
     EXPECT_FALSE(plat::FindFirstMatch(Path("nofolder/~*.txt"), name));
 }
 
-TEST_F(Files, InjectedFaults) {
+TEST_F(Files, InjectedFaults)
+{
     Write("in.csv", "0123456789");
     plat::testing::InjectFault(plat::testing::Fault::Read, "in.csv", 4);
     plat::testing::InjectFault(plat::testing::Fault::Write, "out.txt", 2);

@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-TEST(SingleInstance, ALaterStartHandsOverToTheFirst) {
+TEST(SingleInstance, ALaterStartHandsOverToTheFirst)
+{
     char templ[] = "/tmp/morvek-instance-XXXXXX";
     std::string runtime = ::mkdtemp(templ);
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
@@ -26,7 +27,8 @@ TEST(SingleInstance, ALaterStartHandsOverToTheFirst) {
         EXPECT_FALSE(second.Acquire([] { FAIL() << "a later start must not listen"; }));
         QElapsedTimer waited;
         waited.start();
-        while (activations == 0 && waited.elapsed() < 5000) QCoreApplication::processEvents();
+        while (activations == 0 && waited.elapsed() < 5000)
+            QCoreApplication::processEvents();
         EXPECT_EQ(activations, 1);
     }
     // Once the first instance is gone, the next start is the first again.

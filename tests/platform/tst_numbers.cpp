@@ -8,7 +8,8 @@ namespace {
 
 class Numbers : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         saved_ = FormatSettings();
         FormatSettings().DecimalSeparator = u',';
     }
@@ -18,20 +19,21 @@ protected:
 
 } // namespace
 
-TEST_F(Numbers, TextToNumber) {
+TEST_F(Numbers, TextToNumber)
+{
     struct Row {
         const char16_t* text;
         bool ok;
         double value;
     };
     const Row rows[] = {
-        {u"12", true, 12},        {u"  -2,5 ", true, -2.5}, {u"+3", true, 3},
-        {u"0,1", true, 0.1},      {u",5", true, 0.5},       {u"5,", true, 5},
-        {u"1E3", true, 1000},     {u"1,5e-2", true, 0.015}, {u"2e+2", true, 200},
-        {u"", false, 0},          {u"   ", false, 0},       {u"1.5", false, 0},
-        {u"1.000,5", false, 0},   {u"1,2,3", false, 0},     {u"abc", false, 0},
-        {u"12x", false, 0},       {u"E5", false, 0},        {u"1e", false, 0},
-        {u"- 1", false, 0},       {u"1e999", false, 0},     {u"Menge", false, 0},
+        {u"12", true, 12},      {u"  -2,5 ", true, -2.5}, {u"+3", true, 3},
+        {u"0,1", true, 0.1},    {u",5", true, 0.5},       {u"5,", true, 5},
+        {u"1E3", true, 1000},   {u"1,5e-2", true, 0.015}, {u"2e+2", true, 200},
+        {u"", false, 0},        {u"   ", false, 0},       {u"1.5", false, 0},
+        {u"1.000,5", false, 0}, {u"1,2,3", false, 0},     {u"abc", false, 0},
+        {u"12x", false, 0},     {u"E5", false, 0},        {u"1e", false, 0},
+        {u"- 1", false, 0},     {u"1e999", false, 0},     {u"Menge", false, 0},
     };
     for (const Row& row : rows) {
         double value = -1;
@@ -44,7 +46,8 @@ TEST_F(Numbers, TextToNumber) {
     EXPECT_THROW(StrToFloat(u"x"), EConvertError);
 }
 
-TEST_F(Numbers, TheSeparatorFollowsTheRegionalSettings) {
+TEST_F(Numbers, TheSeparatorFollowsTheRegionalSettings)
+{
     FormatSettings().DecimalSeparator = u'.';
     double value = 0;
     EXPECT_TRUE(TryStrToFloat(u"2.5", value));
@@ -53,7 +56,8 @@ TEST_F(Numbers, TheSeparatorFollowsTheRegionalSettings) {
     EXPECT_EQ(FloatToStr(0.1 + 0.2), u"0.3");
 }
 
-TEST_F(Numbers, NumberToTextInTheGeneralFormat) {
+TEST_F(Numbers, NumberToTextInTheGeneralFormat)
+{
     struct Row {
         double value;
         const char16_t* text;
@@ -77,5 +81,6 @@ TEST_F(Numbers, NumberToTextInTheGeneralFormat) {
         {999999999999999.9, u"1E15"},
         {INFINITY, u"INF"},
     };
-    for (const Row& row : rows) EXPECT_EQ(FloatToStr(row.value), row.text) << row.value;
+    for (const Row& row : rows)
+        EXPECT_EQ(FloatToStr(row.value), row.text) << row.value;
 }

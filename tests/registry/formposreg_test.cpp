@@ -20,8 +20,10 @@ const std::string kStart8 = "Software\\Varnholt\\Morvek_CSV\\Startwerte";
 const String kForms = u"Software\\Varnholt\\Morvek_CSV\\Forms";
 const std::string kForm8 = "Software\\Varnholt\\Morvek_CSV\\Forms\\Form15";
 
-std::string StoreWith(const std::string& section, const std::string& lines) {
-    return "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\" + section + "]\n" + lines + "\n";
+std::string StoreWith(const std::string& section, const std::string& lines)
+{
+    return "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\" + section + "]\n" +
+           lines + "\n";
 }
 
 class FormPosRegValues : public TempStore {};
@@ -38,34 +40,37 @@ struct ValueCase {
     const char* stored; // the value's line afterwards; "" when absent
 };
 
-TEST_F(FormPosRegValues, LoadsReadOrWriteTheCallersValueBack) {
+TEST_F(FormPosRegValues, LoadsReadOrWriteTheCallersValueBack)
+{
     const ValueCase cases[] = {
-        {"text, key missing: default written, creating the key", nullptr, "InstallDir", String(u"C:\\Prog"), false,
-         String(u"C:\\Prog"), "\"InstallDir\"=\"C:\\\\Prog\""},
-        {"text missing in existing key: empty, nothing written", "\"Pfad\"=\"x\"", "Trennzeichen", String(u";"), true,
-         String(u""), ""},
+        {"text, key missing: default written, creating the key", nullptr, "InstallDir",
+         String(u"C:\\Prog"), false, String(u"C:\\Prog"), "\"InstallDir\"=\"C:\\\\Prog\""},
+        {"text missing in existing key: empty, nothing written", "\"Pfad\"=\"x\"", "Trennzeichen",
+         String(u";"), true, String(u""), ""},
         {"text read", "\"Trennzeichen\"=\";\"", "Trennzeichen", String(u","), true, String(u";"),
          "\"Trennzeichen\"=\";\""},
-        {"text stored as dword: overwritten as text", "\"Pfad\"=dword:00000003", "Pfad", String(u"C:\\"), false,
-         String(u"C:\\"), "\"Pfad\"=\"C:\\\\\""},
-        {"expandable text read unexpanded, left alone", "\"Pfad\"=hex(2):25,00,41,00,25,00,00,00", "Pfad", String(u""),
-         true, String(u"%A%"), "\"Pfad\"=hex(2):25,00,41,00,25,00,00,00"},
-        {"switch 5 reads on, stays 5", "\"Nur_Geraet\"=dword:00000005", "Nur_Geraet", false, true, true,
-         "\"Nur_Geraet\"=dword:00000005"},
-        {"switch 0 reads off", "\"Lockup\"=dword:00000000", "Lockup", true, true, false, "\"Lockup\"=dword:00000000"},
+        {"text stored as dword: overwritten as text", "\"Pfad\"=dword:00000003", "Pfad",
+         String(u"C:\\"), false, String(u"C:\\"), "\"Pfad\"=\"C:\\\\\""},
+        {"expandable text read unexpanded, left alone", "\"Pfad\"=hex(2):25,00,41,00,25,00,00,00",
+         "Pfad", String(u""), true, String(u"%A%"), "\"Pfad\"=hex(2):25,00,41,00,25,00,00,00"},
+        {"switch 5 reads on, stays 5", "\"Nur_Geraet\"=dword:00000005", "Nur_Geraet", false, true,
+         true, "\"Nur_Geraet\"=dword:00000005"},
+        {"switch 0 reads off", "\"Lockup\"=dword:00000000", "Lockup", true, true, false,
+         "\"Lockup\"=dword:00000000"},
         {"switch missing: variable written back", "\"Pfad\"=\"x\"", "Lockup", true, false, true,
          "\"Lockup\"=dword:00000001"},
-        {"switch as text: overwritten", "\"Anfuehrzeichen\"=\"1\"", "Anfuehrzeichen", false, false, false,
-         "\"Anfuehrzeichen\"=dword:00000000"},
-        {"switch, key missing", nullptr, "Nur_Geraet", true, false, true, "\"Nur_Geraet\"=dword:00000001"},
-        {"mode as text: overwritten as dword", "\"Modus\"=\"Addieren\"", "Modus", std::int32_t{0}, false,
-         std::int32_t{0}, "\"Modus\"=dword:00000000"},
-        {"mode -5 read as stored", "\"Modus\"=dword:fffffffb", "Modus", std::int32_t{0}, true, std::int32_t{-5},
-         "\"Modus\"=dword:fffffffb"},
-        {"mode 7 read as stored", "\"Modus\"=dword:00000007", "Modus", std::int32_t{0}, true, std::int32_t{7},
-         "\"Modus\"=dword:00000007"},
-        {"mode as binary: overwritten", "\"Modus\"=hex:01,00,00,00", "Modus", std::int32_t{2}, false, std::int32_t{2},
-         "\"Modus\"=dword:00000002"},
+        {"switch as text: overwritten", "\"Anfuehrzeichen\"=\"1\"", "Anfuehrzeichen", false, false,
+         false, "\"Anfuehrzeichen\"=dword:00000000"},
+        {"switch, key missing", nullptr, "Nur_Geraet", true, false, true,
+         "\"Nur_Geraet\"=dword:00000001"},
+        {"mode as text: overwritten as dword", "\"Modus\"=\"Addieren\"", "Modus", std::int32_t{0},
+         false, std::int32_t{0}, "\"Modus\"=dword:00000000"},
+        {"mode -5 read as stored", "\"Modus\"=dword:fffffffb", "Modus", std::int32_t{0}, true,
+         std::int32_t{-5}, "\"Modus\"=dword:fffffffb"},
+        {"mode 7 read as stored", "\"Modus\"=dword:00000007", "Modus", std::int32_t{0}, true,
+         std::int32_t{7}, "\"Modus\"=dword:00000007"},
+        {"mode as binary: overwritten", "\"Modus\"=hex:01,00,00,00", "Modus", std::int32_t{2},
+         false, std::int32_t{2}, "\"Modus\"=dword:00000002"},
         {"mode, key missing", nullptr, "Modus", std::int32_t{-1}, false, std::int32_t{-1},
          "\"Modus\"=dword:ffffffff"},
     };
@@ -89,24 +94,30 @@ TEST_F(FormPosRegValues, LoadsReadOrWriteTheCallersValueBack) {
     }
 }
 
-TEST_F(FormPosRegValues, SavesReplaceAnyTypeAndCreateTheKey) {
+TEST_F(FormPosRegValues, SavesReplaceAnyTypeAndCreateTheKey)
+{
     TFormPosReg store;
     EXPECT_TRUE(store.SaveString(kStart, u"Export_Datei", u"C:\\Export\\Stamm ä.csv"));
     EXPECT_TRUE(store.SaveInteger(kStart, u"Modus", 2));
     EXPECT_TRUE(store.SaveBool(kStart, u"Nur_Geraet", true));
-    EXPECT_TRUE(store.SaveInteger(kStart, u"export_datei", -1)); // text replaced by dword, spelling kept
+    EXPECT_TRUE(
+        store.SaveInteger(kStart, u"export_datei", -1)); // text replaced by dword, spelling kept
     const std::string text = Text();
     EXPECT_EQ(regtest::ValueLine(text, kStart8, "Export_Datei"), "\"Export_Datei\"=dword:ffffffff");
     EXPECT_EQ(regtest::ValueLine(text, kStart8, "Modus"), "\"Modus\"=dword:00000002");
     EXPECT_EQ(regtest::ValueLine(text, kStart8, "Nur_Geraet"), "\"Nur_Geraet\"=dword:00000001");
 }
 
-TEST_F(FormPosRegValues, SharedInstanceIsCreatedOnceEvenWhenAskedFromManyThreads) {
+TEST_F(FormPosRegValues, SharedInstanceIsCreatedOnceEvenWhenAskedFromManyThreads)
+{
     std::vector<TFormPosReg*> seen(8);
     std::vector<std::thread> threads;
-    for (auto& slot : seen) threads.emplace_back([&slot] { slot = GetFormPosReg(); });
-    for (auto& t : threads) t.join();
-    for (auto* p : seen) EXPECT_EQ(p, seen[0]);
+    for (auto& slot : seen)
+        threads.emplace_back([&slot] { slot = GetFormPosReg(); });
+    for (auto& t : threads)
+        t.join();
+    for (auto* p : seen)
+        EXPECT_EQ(p, seen[0]);
     EXPECT_EQ(GetFormPosReg(), seen[0]);
     EXPECT_EQ(seen[0]->RootKey2, HKEY_CURRENT_USER);
 }
@@ -120,25 +131,32 @@ public:
     int Width() const override { return width; }
     int Height() const override { return height; }
     TWindowState WindowState() const override { return state; }
-    void SetTop(int v) override {
+    void SetTop(int v) override
+    {
         top = v;
         log.push_back("Top=" + std::to_string(v));
     }
-    void SetLeft(int v) override {
+    void SetLeft(int v) override
+    {
         left = v;
         log.push_back("Left=" + std::to_string(v));
     }
-    void SetWidth(int v) override {
+    void SetWidth(int v) override
+    {
         width = v;
         log.push_back("Width=" + std::to_string(v));
     }
-    void SetHeight(int v) override {
+    void SetHeight(int v) override
+    {
         height = v;
         log.push_back("Height=" + std::to_string(v));
     }
-    void SetWindowState(TWindowState v) override {
+    void SetWindowState(TWindowState v) override
+    {
         state = v;
-        log.push_back(v == TWindowState::wsMaximized ? "maximized" : v == TWindowState::wsNormal ? "normal" : "minimized");
+        log.push_back(v == TWindowState::wsMaximized ? "maximized"
+                      : v == TWindowState::wsNormal  ? "normal"
+                                                     : "minimized");
     }
 
     int top = 100, left = 200, width = 500, height = 400;
@@ -155,21 +173,33 @@ struct LoadCase {
     std::vector<std::string> applied;
 };
 
-TEST_F(FormPosRegPlacement, LoadAppliesAsFarAsTheStoredValuesAllow) {
-    const std::string all = "\"Top\"=dword:0000000a\n\"Left\"=dword:fffffff6\n\"Width\"=dword:00000280\n"
-                            "\"Height\"=dword:000001e0\n";
+TEST_F(FormPosRegPlacement, LoadAppliesAsFarAsTheStoredValuesAllow)
+{
+    const std::string all =
+        "\"Top\"=dword:0000000a\n\"Left\"=dword:fffffff6\n\"Width\"=dword:00000280\n"
+        "\"Height\"=dword:000001e0\n";
     const std::string complete = "\"Maximized\"=dword:00000000\n" + all;
     const LoadCase cases[] = {
         {"no key: nothing applied", nullptr, true, {}},
         {"Maximized missing: not even the state", all.c_str(), false, {}},
         {"Maximized 5", "\"Maximized\"=dword:00000005\n\"Top\"=\"kaputt\"", true, {"maximized"}},
         {"Maximized as text", "\"Maximized\"=\"1\"", false, {}},
-        {"Maximized 0, Width missing", "\"Maximized\"=dword:0\n\"Top\"=dword:a\n\"Left\"=dword:14\n\"Height\"=dword:1",
-         false, {"normal", "Top=10", "Left=20"}},
-        {"Top as text", "\"Maximized\"=dword:0\n\"Top\"=\"10\"\n\"Left\"=dword:14", false, {"normal"}},
-        {"Height as binary", "\"Maximized\"=dword:0\n\"Top\"=dword:1\n\"Left\"=dword:2\n\"Width\"=dword:3\n\"Height\"=hex:04",
-         false, {"normal", "Top=1", "Left=2", "Width=3"}},
-        {"complete, negative left", complete.c_str(), true,
+        {"Maximized 0, Width missing",
+         "\"Maximized\"=dword:0\n\"Top\"=dword:a\n\"Left\"=dword:14\n\"Height\"=dword:1",
+         false,
+         {"normal", "Top=10", "Left=20"}},
+        {"Top as text",
+         "\"Maximized\"=dword:0\n\"Top\"=\"10\"\n\"Left\"=dword:14",
+         false,
+         {"normal"}},
+        {"Height as binary",
+         "\"Maximized\"=dword:0\n\"Top\"=dword:1\n\"Left\"=dword:2\n\"Width\"=dword:3\n\"Height\"="
+         "hex:04",
+         false,
+         {"normal", "Top=1", "Left=2", "Width=3"}},
+        {"complete, negative left",
+         complete.c_str(),
+         true,
          {"normal", "Top=10", "Left=-10", "Width=640", "Height=480"}},
     };
     for (const auto& c : cases) {
@@ -188,7 +218,8 @@ TEST_F(FormPosRegPlacement, LoadAppliesAsFarAsTheStoredValuesAllow) {
     }
 }
 
-TEST_F(FormPosRegPlacement, FirstSaveWritesAllFiveAndAMaximizedSaveKeepsTheOlderFour) {
+TEST_F(FormPosRegPlacement, FirstSaveWritesAllFiveAndAMaximizedSaveKeepsTheOlderFour)
+{
     FakeForm form;
     form.top = -20;
     form.left = 30;
@@ -196,9 +227,9 @@ TEST_F(FormPosRegPlacement, FirstSaveWritesAllFiveAndAMaximizedSaveKeepsTheOlder
     form.height = 480;
     ASSERT_TRUE(GetFormPosReg()->SaveFormPos(kForms, form));
     const std::string section = "[HKEY_CURRENT_USER\\" + kForm8 + "]\n";
-    const std::string normal = section +
-                               "\"Maximized\"=dword:00000000\n\"Top\"=dword:ffffffec\n\"Left\"=dword:0000001e\n"
-                               "\"Width\"=dword:00000280\n\"Height\"=dword:000001e0\n";
+    const std::string normal =
+        section + "\"Maximized\"=dword:00000000\n\"Top\"=dword:ffffffec\n\"Left\"=dword:0000001e\n"
+                  "\"Width\"=dword:00000280\n\"Height\"=dword:000001e0\n";
     EXPECT_NE(Text().find(normal), std::string::npos) << Text();
 
     form.state = TWindowState::wsMaximized;
@@ -221,10 +252,12 @@ TEST_F(FormPosRegPlacement, FirstSaveWritesAllFiveAndAMaximizedSaveKeepsTheOlder
     EXPECT_NE(Text().find(normal), std::string::npos) << Text();
     FakeForm again;
     EXPECT_TRUE(GetFormPosReg()->LoadFormPos(kForms, again));
-    EXPECT_EQ(again.log, (std::vector<std::string>{"normal", "Top=-20", "Left=30", "Width=640", "Height=480"}));
+    EXPECT_EQ(again.log, (std::vector<std::string>{"normal", "Top=-20", "Left=30", "Width=640",
+                                                   "Height=480"}));
 }
 
-TEST_F(FormPosRegPlacement, SaveOverMistypedValuesReplacesThem) {
+TEST_F(FormPosRegPlacement, SaveOverMistypedValuesReplacesThem)
+{
     Seed(StoreWith(kForm8, "\"Maximized\"=\"ja\"\n\"Top\"=hex:01"));
     FakeForm form;
     ASSERT_TRUE(GetFormPosReg()->SaveFormPos(kForms, form));

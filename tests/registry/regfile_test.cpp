@@ -10,7 +10,8 @@ namespace {
 
 const std::string kStart = "Software\\Varnholt\\Morvek_CSV\\Startwerte";
 
-TEST(RegFile, FixtureWithEveryTypeIsWrittenBackByteForByte) {
+TEST(RegFile, FixtureWithEveryTypeIsWrittenBackByteForByte)
+{
     const std::string text = regtest::Fixture("all_types.reg");
     const auto parsed = Parse(text);
     ASSERT_TRUE(parsed.ok) << parsed.line << ": " << parsed.error;
@@ -29,14 +30,16 @@ TEST(RegFile, FixtureWithEveryTypeIsWrittenBackByteForByte) {
     EXPECT_EQ(list->type, 7u);
     EXPECT_EQ(list->bytes.size(), 24u); // both lines of the continuation
     EXPECT_EQ(h.FindValue(kStart, "Groß")->type, 0xBu);
-    EXPECT_EQ(h.FindValue(kStart, "Binär")->bytes, (std::vector<std::uint8_t>{0x00, 0xFF, 0x10, 0x7F}));
+    EXPECT_EQ(h.FindValue(kStart, "Binär")->bytes,
+              (std::vector<std::uint8_t>{0x00, 0xFF, 0x10, 0x7F}));
     EXPECT_FALSE(h.FindValue(kStart, "Binär")->AsText());
     EXPECT_FALSE(h.FindValue(kStart, "Binär")->AsDword());
     EXPECT_FALSE(h.FindValue(kStart, "Pfad")->AsDword());
     EXPECT_FALSE(h.FindValue(kStart, "Modus")->AsText());
 }
 
-TEST(RegFile, WrittenValuesReadBackAfterAParse) {
+TEST(RegFile, WrittenValuesReadBackAfterAParse)
+{
     Hive h;
     h.SetValue(kStart, Value::Text("Text", "a\\b\"c\" ä € \\\\"));
     h.SetValue(kStart, Value::Dword("Zahl", 0x0000000A));
@@ -47,7 +50,10 @@ TEST(RegFile, WrittenValuesReadBackAfterAParse) {
     EXPECT_NE(text.find("\"Zahl\"=dword:0000000a\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\"Roh\"=hex:01,02,ab\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\"Qword\"=hex(b):01,00,00,00,00,00,00,00\n"), std::string::npos) << text;
-    EXPECT_EQ(text.rfind("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n", 0), 0u) << text;
+    EXPECT_EQ(
+        text.rfind("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n", 0),
+        0u)
+        << text;
 
     const auto again = Parse(text);
     ASSERT_TRUE(again.ok) << again.error;
@@ -56,7 +62,8 @@ TEST(RegFile, WrittenValuesReadBackAfterAParse) {
     EXPECT_EQ(Serialize(again.hive), text);
 }
 
-TEST(RegFile, NamesCompareCaseInsensitivelyAndKeepTheirSpelling) {
+TEST(RegFile, NamesCompareCaseInsensitivelyAndKeepTheirSpelling)
+{
     Hive h;
     h.CreateKey("Software\\Größe");
     EXPECT_TRUE(h.KeyExists("SOFTWARE\\GRÖßE"));
@@ -74,32 +81,39 @@ TEST(RegFile, NamesCompareCaseInsensitivelyAndKeepTheirSpelling) {
     EXPECT_FALSE(NamesEqual("Pfad", "Pfade"));
 }
 
-TEST(RegFile, KeysCreatedLaterSitBelowTheirParent) {
+TEST(RegFile, KeysCreatedLaterSitBelowTheirParent)
+{
     Hive h;
     h.CreateKey("Software\\Varnholt\\Morvek_CSV\\Startwerte");
     h.CreateKey("Software\\Anderer");
     h.CreateKey("Software\\Varnholt\\Morvek_CSV\\Forms\\Form15");
     std::vector<std::string> paths;
-    for (const auto& k : h.Keys()) paths.push_back(k.path);
-    EXPECT_EQ(paths, (std::vector<std::string>{"Software", "Software\\Varnholt", "Software\\Varnholt\\Morvek_CSV",
-                                               "Software\\Varnholt\\Morvek_CSV\\Startwerte",
-                                               "Software\\Varnholt\\Morvek_CSV\\Forms",
-                                               "Software\\Varnholt\\Morvek_CSV\\Forms\\Form15", "Software\\Anderer"}));
+    for (const auto& k : h.Keys())
+        paths.push_back(k.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{
+                         "Software", "Software\\Varnholt", "Software\\Varnholt\\Morvek_CSV",
+                         "Software\\Varnholt\\Morvek_CSV\\Startwerte",
+                         "Software\\Varnholt\\Morvek_CSV\\Forms",
+                         "Software\\Varnholt\\Morvek_CSV\\Forms\\Form15", "Software\\Anderer"}));
 }
 
-TEST(RegFile, TheRootKeyCanHoldValues) {
+TEST(RegFile, TheRootKeyCanHoldValues)
+{
     Hive h;
     h.CreateKey("A");
     h.SetValue("", Value::Dword("X", 1));
     const std::string text = Serialize(h);
-    EXPECT_EQ(text, "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER]\n\"X\"=dword:00000001\n\n"
-                    "[HKEY_CURRENT_USER\\A]\n\n");
+    EXPECT_EQ(
+        text,
+        "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER]\n\"X\"=dword:00000001\n\n"
+        "[HKEY_CURRENT_USER\\A]\n\n");
     const auto r = Parse(text);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.hive.FindValue("", "x")->AsDword(), 1u);
 }
 
-TEST(RegFile, AKeyListedOnlyThroughItsSubkeysExists) {
+TEST(RegFile, AKeyListedOnlyThroughItsSubkeysExists)
+{
     const auto r = Parse("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A\\B\\C]\n");
     ASSERT_TRUE(r.ok);
     EXPECT_TRUE(r.hive.KeyExists("A"));
@@ -115,16 +129,22 @@ struct Accepted {
     std::uint32_t dword;
 };
 
-TEST(RegFile, AcceptsWhatExportsAndHandEditsContain) {
+TEST(RegFile, AcceptsWhatExportsAndHandEditsContain)
+{
     const std::string h = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\K]\n";
     const Accepted cases[] = {
-        {"CRLF line ends", "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n\"X\"=dword:00000007\r\n", "X", 7},
+        {"CRLF line ends",
+         "Windows Registry Editor Version "
+         "5.00\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n\"X\"=dword:00000007\r\n",
+         "X", 7},
         {"byte order mark", "\xEF\xBB\xBF" + h + "\"X\"=dword:00000007\n", "X", 7},
         {"upper-case and short dword", h + "\"X\"=DWORD:A\n", "X", 10},
         {"comment lines", h + "; Kommentar\n\"X\"=dword:00000001\n", "X", 1},
-        {"root in other case", "Windows Registry Editor Version 5.00\n\n[hkey_current_user\\K]\n\"X\"=dword:2\n", "X", 2},
+        {"root in other case",
+         "Windows Registry Editor Version 5.00\n\n[hkey_current_user\\K]\n\"X\"=dword:2\n", "X", 2},
         {"repeated value: last wins", h + "\"X\"=dword:1\n\"x\"=dword:3\n", "X", 3},
-        {"repeated section merges", h + "\"Y\"=dword:1\n\n[HKEY_CURRENT_USER\\k]\n\"X\"=dword:4\n", "X", 4},
+        {"repeated section merges", h + "\"Y\"=dword:1\n\n[HKEY_CURRENT_USER\\k]\n\"X\"=dword:4\n",
+         "X", 4},
     };
     for (const auto& c : cases) {
         const auto r = Parse(c.text);
@@ -144,7 +164,8 @@ struct Rejected {
     int line;
 };
 
-TEST(RegFile, RejectsEverythingElseAndNamesTheLine) {
+TEST(RegFile, RejectsEverythingElseAndNamesTheLine)
+{
     const std::string h = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\K]\n";
     const Rejected cases[] = {
         {"other header", "REGEDIT4\n\n[HKEY_CURRENT_USER\\K]\n", 1},
@@ -180,7 +201,8 @@ TEST(RegFile, RejectsEverythingElseAndNamesTheLine) {
     }
 }
 
-TEST(RegFile, KeyPathsAreNormalised) {
+TEST(RegFile, KeyPathsAreNormalised)
+{
     EXPECT_EQ(NormalizeKeyPath("\\Software\\X\\"), "Software\\X");
     EXPECT_EQ(NormalizeKeyPath(""), "");
     EXPECT_FALSE(NormalizeKeyPath("Software\\\\X"));

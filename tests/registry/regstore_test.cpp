@@ -30,14 +30,15 @@ struct ReadCase {
     std::int32_t number;
 };
 
-TEST_F(RegStore, ReadsEachTypeOrRaisesAsTheOperationsRelyOn) {
+TEST_F(RegStore, ReadsEachTypeOrRaisesAsTheOperationsRelyOn)
+{
     Seed(regtest::Fixture("all_types.reg"));
     const ReadCase cases[] = {
         {"Pfad", true, false, u"C:\\Daten\\Ausgabe\\", 0},
         {"pfad", true, false, u"C:\\Daten\\Ausgabe\\", 0},
         {"Zitat", true, false, u"Er sagte \"Grüß Gott\" – für 5 €", 0},
         {"Erweitert", true, false, u"%USERPROFILE%\\Daten", 0}, // expandable: unexpanded
-        {"Fehlt", true, false, u"", 0}, // missing string: empty, no error
+        {"Fehlt", true, false, u"", 0},                         // missing string: empty, no error
         {"Modus", true, true, u"", 0},
         {"Binär", true, true, u"", 0},
         {"Liste", true, true, u"", 0},
@@ -68,13 +69,14 @@ TEST_F(RegStore, ReadsEachTypeOrRaisesAsTheOperationsRelyOn) {
     EXPECT_TRUE(reg.ReadBool(u"Modus"));
 }
 
-TEST_F(RegStore, WritesReplaceAnyTypeAndLeaveEverythingElseAsItWas) {
+TEST_F(RegStore, WritesReplaceAnyTypeAndLeaveEverythingElseAsItWas)
+{
     const std::string fixture = regtest::Fixture("all_types.reg");
     Seed(fixture);
     {
         TRegistry reg;
         ASSERT_TRUE(reg.OpenKey(u"software\\VARNHOLT\\Morvek_CSV\\startwerte", false));
-        reg.WriteInteger(u"PFAD", 10); // text -> dword, stored spelling kept
+        reg.WriteInteger(u"PFAD", 10);            // text -> dword, stored spelling kept
         reg.WriteString(u"binär", u"jetzt Text"); // hex -> text
         EXPECT_EQ(reg.ReadInteger(u"Pfad"), 10);
         EXPECT_THROW(reg.ReadString(u"Pfad"), ERegistryException);
@@ -91,32 +93,36 @@ TEST_F(RegStore, WritesReplaceAnyTypeAndLeaveEverythingElseAsItWas) {
     EXPECT_EQ(Text(), expected);
 }
 
-TEST_F(RegStore, TextsRoundTripExactlyThroughTheFile) {
+TEST_F(RegStore, TextsRoundTripExactlyThroughTheFile)
+{
     const String texts[] = {
         u"ä ö ü ß € – „“",
         u"C:\\Daten\\\"Zitat\"\\",
         u"\\\\server\\freigabe\\",
         u"",
-        u"Zeile 1\r\nZeile 2", // no quoted form: kept in hex form
+        u"Zeile 1\r\nZeile 2",              // no quoted form: kept in hex form
         String(1, char16_t(0xD800)) + u"x", // lone surrogate
         u"\U0001F600",
     };
     {
         TRegistry reg;
         ASSERT_TRUE(reg.OpenKey(kStart, true));
-        for (std::size_t i = 0; i < std::size(texts); ++i) reg.WriteString(u"T" + FromUtf8(std::to_string(i)), texts[i]);
+        for (std::size_t i = 0; i < std::size(texts); ++i)
+            reg.WriteString(u"T" + FromUtf8(std::to_string(i)), texts[i]);
     }
     const auto parsed = plat::regfile::Parse(Text());
     ASSERT_TRUE(parsed.ok) << parsed.error;
     EXPECT_EQ(regtest::ValueLine(Text(), kStart8, "T0"), "\"T0\"=\"ä ö ü ß € – „“\"");
-    EXPECT_EQ(regtest::ValueLine(Text(), kStart8, "T1"), "\"T1\"=\"C:\\\\Daten\\\\\\\"Zitat\\\"\\\\\"");
+    EXPECT_EQ(regtest::ValueLine(Text(), kStart8, "T1"),
+              "\"T1\"=\"C:\\\\Daten\\\\\\\"Zitat\\\"\\\\\"");
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(kStart, false));
     for (std::size_t i = 0; i < std::size(texts); ++i)
         EXPECT_EQ(reg.ReadString(u"T" + FromUtf8(std::to_string(i))), texts[i]) << i;
 }
 
-TEST_F(RegStore, KeysAreCreatedOnlyOnRequest) {
+TEST_F(RegStore, KeysAreCreatedOnlyOnRequest)
+{
     TRegistry reg;
     EXPECT_FALSE(reg.KeyExists(kStart));
     EXPECT_FALSE(reg.OpenKey(kStart, false));
@@ -135,7 +141,8 @@ TEST_F(RegStore, KeysAreCreatedOnlyOnRequest) {
     EXPECT_FALSE(other.OpenKey(kStart, true));
 }
 
-TEST_F(RegStore, FileIsOwnerOnlyAndFolderCreated0700) {
+TEST_F(RegStore, FileIsOwnerOnlyAndFolderCreated0700)
+{
     {
         TRegistry reg;
         ASSERT_TRUE(reg.OpenKey(kStart, true));
@@ -152,7 +159,8 @@ TEST_F(RegStore, FileIsOwnerOnlyAndFolderCreated0700) {
     EXPECT_EQ(regtest::Mode(path_), 0600u);
 }
 
-TEST_F(RegStore, DefaultFileLiesInTheUsersConfigFolder) {
+TEST_F(RegStore, DefaultFileLiesInTheUsersConfigFolder)
+{
     plat::SetRegistryFileForTesting("");
     const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
     const std::string savedXdg = oldXdg ? oldXdg : "";
@@ -178,7 +186,8 @@ TEST_F(RegStore, DefaultFileLiesInTheUsersConfigFolder) {
     plat::SetRegistryFileForTesting(path_);
 }
 
-TEST_F(RegStore, UnparsableFileIsNeverWrittenAndReportedOnce) {
+TEST_F(RegStore, UnparsableFileIsNeverWrittenAndReportedOnce)
+{
     const std::string broken = regtest::Fixture("broken.reg");
     Seed(broken);
     ::chmod(path_.c_str(), 0644);
@@ -194,13 +203,16 @@ TEST_F(RegStore, UnparsableFileIsNeverWrittenAndReportedOnce) {
     std::int32_t modus = 2;
     EXPECT_FALSE(store.LoadInteger(kStart, u"Modus", modus));
     EXPECT_EQ(modus, 2);
-    EXPECT_TRUE(store.SaveString(kStart, u"Pfad", u"neu")); // key cannot be opened: true, nothing written
+    EXPECT_TRUE(
+        store.SaveString(kStart, u"Pfad", u"neu")); // key cannot be opened: true, nothing written
     const std::string err = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(regtest::ReadBytes(path_), broken);
     EXPECT_EQ(regtest::Mode(path_), 0644u);
     std::size_t count = 0;
-    for (auto at = err.find("Morvek CSV:"); at != std::string::npos; at = err.find("Morvek CSV:", at + 1)) ++count;
+    for (auto at = err.find("Morvek CSV:"); at != std::string::npos;
+         at = err.find("Morvek CSV:", at + 1))
+        ++count;
     EXPECT_EQ(count, 1u) << err;
     EXPECT_NE(err.find(path_), std::string::npos) << err;
     EXPECT_NE(err.find("Zeile 6"), std::string::npos) << err;
@@ -208,7 +220,8 @@ TEST_F(RegStore, UnparsableFileIsNeverWrittenAndReportedOnce) {
 
 // Runs `check` as a user who is not the file's owner when the tests run as root
 // (for root every mode bit is writable), else in this process. Returns its result.
-int AsOtherUser(int (*check)()) {
+int AsOtherUser(int (*check)())
+{
     if (::geteuid() != 0) return check();
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -220,7 +233,8 @@ int AsOtherUser(int (*check)()) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
 }
 
-int CheckUnwritable() {
+int CheckUnwritable()
+{
     TRegistry reg;
     if (!reg.KeyExists(kStart)) return 1;
     if (reg.OpenKey(kStart, false)) return 2;
@@ -228,18 +242,22 @@ int CheckUnwritable() {
     if (reg.OpenKey(u"Software\\Neu", true)) return 4;
     TFormPosReg store;
     String text = u"vorher";
-    if (!store.LoadString(kStart, u"Pfad", text) || !text.empty()) return 5; // every text reads as empty
+    if (!store.LoadString(kStart, u"Pfad", text) || !text.empty())
+        return 5; // every text reads as empty
     bool flag = true;
     if (store.LoadBool(kStart, u"Lockup", flag) || !flag) return 6; // fails, variable unchanged
     if (!store.SaveString(kStart, u"Pfad", u"neu")) return 7;
     return 0;
 }
 
-TEST_F(RegStore, UnwritableFileOrFolderFailsFullAccessButKeysStayVisible) {
+TEST_F(RegStore, UnwritableFileOrFolderFailsFullAccessButKeysStayVisible)
+{
     const bool root = ::geteuid() == 0;
     const std::string folder = dir_ + "/morvek-csv";
-    const std::string seed = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Varnholt\\Morvek_CSV\\Startwerte]\n"
-                             "\"Pfad\"=\"C:\\\\Daten\\\\\"\n\"Lockup\"=\"kein dword\"\n";
+    const std::string seed =
+        "Windows Registry Editor Version "
+        "5.00\n\n[HKEY_CURRENT_USER\\Software\\Varnholt\\Morvek_CSV\\Startwerte]\n"
+        "\"Pfad\"=\"C:\\\\Daten\\\\\"\n\"Lockup\"=\"kein dword\"\n";
     struct Case {
         const char* what;
         bool fileWritable;
@@ -253,8 +271,11 @@ TEST_F(RegStore, UnwritableFileOrFolderFailsFullAccessButKeysStayVisible) {
         ::chmod(folder.c_str(), root ? 0755 : (c.folderWritable ? 0755 : 0555));
         ::chmod(path_.c_str(), root ? 0644 : (c.fileWritable ? 0644 : 0444));
         if (root) {
-            ASSERT_EQ(::chown(folder.c_str(), c.folderWritable ? 65534 : 0, c.folderWritable ? 65534 : 0), 0);
-            ASSERT_EQ(::chown(path_.c_str(), c.fileWritable ? 65534 : 0, c.fileWritable ? 65534 : 0), 0);
+            ASSERT_EQ(
+                ::chown(folder.c_str(), c.folderWritable ? 65534 : 0, c.folderWritable ? 65534 : 0),
+                0);
+            ASSERT_EQ(
+                ::chown(path_.c_str(), c.fileWritable ? 65534 : 0, c.fileWritable ? 65534 : 0), 0);
         }
         EXPECT_EQ(AsOtherUser(CheckUnwritable), 0) << c.what;
         EXPECT_EQ(regtest::ReadBytes(path_), seed) << c.what;
@@ -268,7 +289,8 @@ TEST_F(RegStore, UnwritableFileOrFolderFailsFullAccessButKeysStayVisible) {
 
 constexpr int kWrites = 150;
 
-TEST_F(RegStore, TwoProcessesWritingAtOnceLoseNothing) {
+TEST_F(RegStore, TwoProcessesWritingAtOnceLoseNothing)
+{
     int start[2];
     ASSERT_EQ(::pipe(start), 0);
     pid_t children[2];

@@ -14,28 +14,36 @@
 
 namespace regtest {
 
-inline std::string ReadBytes(const std::string& path) {
+inline std::string ReadBytes(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
+inline void WriteBytes(const std::string& path, const std::string& bytes)
+{
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
 
-inline std::string Fixture(const std::string& name) { return ReadBytes(std::string(MORVEK_TEST_DATA) + "/registry/" + name); }
+inline std::string Fixture(const std::string& name)
+{
+    return ReadBytes(std::string(MORVEK_TEST_DATA) + "/registry/" + name);
+}
 
-inline unsigned Mode(const std::string& path) {
-    struct stat st{};
+inline unsigned Mode(const std::string& path)
+{
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return 0;
     return st.st_mode & 07777;
 }
 
 // The line of a value in the store's text ("\"Name\"=..."), or empty when the
 // section holds no such value. `section` is the key path below the root.
-inline std::string ValueLine(const std::string& text, const std::string& section, const std::string& name) {
+inline std::string ValueLine(const std::string& text, const std::string& section,
+                             const std::string& name)
+{
     std::istringstream in(text);
     std::string line;
     bool inSection = false;
@@ -53,14 +61,16 @@ inline std::string ValueLine(const std::string& text, const std::string& section
 // A store file in a fresh temporary folder, used for the duration of a test.
 class TempStore : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string tmpl = (std::filesystem::temp_directory_path() / "morvek-reg-XXXXXX").string();
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
         path_ = dir_ + "/morvek-csv/HKEY_CURRENT_USER.reg";
         plat::SetRegistryFileForTesting(path_);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         plat::SetRegistryFileForTesting("");
         std::error_code ec;
         std::filesystem::permissions(dir_ + "/morvek-csv", std::filesystem::perms::owner_all,

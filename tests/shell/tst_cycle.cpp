@@ -49,7 +49,10 @@ struct CloseCase {
     bool ends;
     bool settingsSaved;
 };
-void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CloseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Closing : public ShellTest, public ::testing::WithParamInterface<CloseCase> {
 protected:
@@ -57,9 +60,15 @@ protected:
     {
         TForm15& f = *form_;
         switch (how) {
-        case How::Ok: Press(f.Button3); break;
-        case How::Beenden: Press(f.Button4); break;
-        case How::TrayBeenden: Choose(f.Beenden1); break;
+        case How::Ok:
+            Press(f.Button3);
+            break;
+        case How::Beenden:
+            Press(f.Button4);
+            break;
+        case How::TrayBeenden:
+            Choose(f.Beenden1);
+            break;
         }
     }
 };
@@ -105,7 +114,8 @@ TEST_P(Closing, EndsTheProgramOrOnlyTheSettingsWindow)
     }
     EXPECT_TRUE(PlacementSaved());
     const auto lines = Startwerte();
-    const bool saved = std::find(lines.begin(), lines.end(), R"("Morvek_Datei"="\\neu.txt")") != lines.end();
+    const bool saved =
+        std::find(lines.begin(), lines.end(), R"("Morvek_Datei"="\\neu.txt")") != lines.end();
     EXPECT_EQ(saved, c.settingsSaved);
     EXPECT_EQ(f.Source_Datei.Text(), u"\\neu.txt") << "nothing is reset";
     if (!c.ends) {
@@ -116,12 +126,16 @@ TEST_P(Closing, EndsTheProgramOrOnlyTheSettingsWindow)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Closing,
-    ::testing::Values(CloseCase{"FirstSecond_Ok", Where::FirstSecond, How::Ok, true, true},
-                      CloseCase{"FirstSecond_Beenden", Where::FirstSecond, How::Beenden, true, false},
-                      CloseCase{"SettingsWindow_Ok", Where::SettingsWindow, How::Ok, false, true},
-                      CloseCase{"SettingsWindow_Beenden", Where::SettingsWindow, How::Beenden, false, false},
-                      CloseCase{"SettingsWindow_TrayBeenden", Where::SettingsWindow, How::TrayBeenden, false, false},
-                      CloseCase{"HiddenBetweenCycles_TrayBeenden", Where::HiddenBetweenCycles, How::TrayBeenden, true, false}), [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        CloseCase{"FirstSecond_Ok", Where::FirstSecond, How::Ok, true, true},
+        CloseCase{"FirstSecond_Beenden", Where::FirstSecond, How::Beenden, true, false},
+        CloseCase{"SettingsWindow_Ok", Where::SettingsWindow, How::Ok, false, true},
+        CloseCase{"SettingsWindow_Beenden", Where::SettingsWindow, How::Beenden, false, false},
+        CloseCase{"SettingsWindow_TrayBeenden", Where::SettingsWindow, How::TrayBeenden, false,
+                  false},
+        CloseCase{"HiddenBetweenCycles_TrayBeenden", Where::HiddenBetweenCycles, How::TrayBeenden,
+                  true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Cycle, SettingsDuringTheFirstSecondEndItAndShowTheWindowModally)
 {
@@ -166,7 +180,10 @@ struct ThrowCase {
     std::function<void()> raise;
     std::string message;
 };
-void PrintTo(const ThrowCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ThrowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ExceptionOutOfACycle : public ShellTest, public ::testing::WithParamInterface<ThrowCase> {};
 
@@ -197,8 +214,11 @@ TEST_P(ExceptionOutOfACycle, ShowsOneBoxAndStallsTheTimerUntilTheSettingsWindowC
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExceptionOutOfACycle,
-    ::testing::Values(ThrowCase{"PlatformException", [] { throw Exception(u"Zugriff verweigert: Gerät"); }, "Zugriff verweigert: Gerät"},
-                      ThrowCase{"OtherObject", [] { throw 42; }, ""}), [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(ThrowCase{"PlatformException",
+                                [] { throw Exception(u"Zugriff verweigert: Gerät"); },
+                                "Zugriff verweigert: Gerät"},
+                      ThrowCase{"OtherObject", [] { throw 42; }, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Cycle, ATickWhileACycleWaitsInAMessageBoxStartsNoSecondCycle)
 {

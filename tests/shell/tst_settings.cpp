@@ -54,9 +54,10 @@ TEST_F(Settings, KeyPresentButValuesMissingEmptiesTheSeparatorAndWritesNoText)
     TForm15& f = Build();
     EXPECT_EQ(f.Trennzeichen.Text(), u"");
     // Only the switches and the mode are written back, each with its design state.
-    EXPECT_EQ(Startwerte(), (std::vector<std::string>{
-                                R"("Anfuehrzeichen"=dword:00000000)", R"("Nur_Geraet"=dword:00000001)",
-                                R"("Lockup"=dword:00000000)", R"("Modus"=dword:00000000)"}));
+    EXPECT_EQ(Startwerte(), (std::vector<std::string>{R"("Anfuehrzeichen"=dword:00000000)",
+                                                      R"("Nur_Geraet"=dword:00000001)",
+                                                      R"("Lockup"=dword:00000000)",
+                                                      R"("Modus"=dword:00000000)"}));
 }
 
 // "Modus" as stored, the item index after the load, and what "OK" writes back.
@@ -66,7 +67,10 @@ struct ModusCase {
     int index;
     const char* saved;
 };
-void PrintTo(const ModusCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ModusCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ModusLoad : public ShellTest, public ::testing::WithParamInterface<ModusCase> {};
 
@@ -79,16 +83,19 @@ TEST_P(ModusLoad, ItemIndexIsClampedAndSavedClamped)
     EXPECT_EQ(f.Modus.ItemIndex(), c.index);
     Press(f.Button3);
     const auto lines = Startwerte();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("\"Modus\"=") + c.saved), lines.end())
+    EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("\"Modus\"=") + c.saved),
+              lines.end())
         << Store();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ModusLoad,
-                         ::testing::Values(ModusCase{"One", "dword:00000001", 1, "dword:00000001"},
-                                           ModusCase{"Seven", "dword:00000007", 2, "dword:00000002"},
-                                           ModusCase{"MinusFive", "dword:fffffffb", -1, "dword:ffffffff"},
-                                           ModusCase{"MinusOne", "dword:ffffffff", -1, "dword:ffffffff"},
-                                           ModusCase{"Text", "\"2\"", 0, "dword:00000000"}), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModusLoad,
+    ::testing::Values(ModusCase{"One", "dword:00000001", 1, "dword:00000001"},
+                      ModusCase{"Seven", "dword:00000007", 2, "dword:00000002"},
+                      ModusCase{"MinusFive", "dword:fffffffb", -1, "dword:ffffffff"},
+                      ModusCase{"MinusOne", "dword:ffffffff", -1, "dword:ffffffff"},
+                      ModusCase{"Text", "\"2\"", 0, "dword:00000000"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Settings, MistypedModeIsOverwrittenAtStartAndNonZeroSwitchIsSavedAsOne)
 {
@@ -115,19 +122,14 @@ TEST_F(Settings, OkSavesTheTwelveValuesInItsOrder)
     // and the file shows the order of the saves.
     Seed(Fixture("key_only.reg"));
     Press(f.Button3);
-    EXPECT_EQ(Startwerte(), (std::vector<std::string>{
-                                R"("Export_Datei"="/daten/export.csv")",
-                                R"("Morvek_Datei"="\\Gerät\\~ä.txt")",
-                                R"("Pfad"="/daten/ausgabe/")",
-                                R"("Sicherungspfad"="/daten/sicherung/")",
-                                R"("CSV_Datei"="/daten/stamm.csv")",
-                                R"("LockupDatei"="/daten/Lockup.txt")",
-                                R"("Lockup_Geraet"="\\Daten\\Lockup.txt")",
-                                R"("Trennzeichen"="|")",
-                                R"("Anfuehrzeichen"=dword:00000001)",
-                                R"("Nur_Geraet"=dword:00000000)",
-                                R"("Lockup"=dword:00000001)",
-                                R"("Modus"=dword:00000002)"}));
+    EXPECT_EQ(Startwerte(),
+              (std::vector<std::string>{
+                  R"("Export_Datei"="/daten/export.csv")", R"("Morvek_Datei"="\\Gerät\\~ä.txt")",
+                  R"("Pfad"="/daten/ausgabe/")", R"("Sicherungspfad"="/daten/sicherung/")",
+                  R"("CSV_Datei"="/daten/stamm.csv")", R"("LockupDatei"="/daten/Lockup.txt")",
+                  R"("Lockup_Geraet"="\\Daten\\Lockup.txt")", R"("Trennzeichen"="|")",
+                  R"("Anfuehrzeichen"=dword:00000001)", R"("Nur_Geraet"=dword:00000000)",
+                  R"("Lockup"=dword:00000001)", R"("Modus"=dword:00000002)"}));
 }
 
 // Missing library files: the messages, and nothing read or written.
@@ -137,7 +139,10 @@ struct MissingCase {
     bool gelmar;
     std::vector<std::string> messages;
 };
-void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MissingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MissingLibrary : public ShellTest, public ::testing::WithParamInterface<MissingCase> {};
 
@@ -157,10 +162,12 @@ TEST_P(MissingLibrary, ShowsOneMessageAndEndsWithoutTouchingTheSettings)
     EXPECT_FALSE(f.Showing());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MissingLibrary,
-                         ::testing::Values(MissingCase{"NoCommunication", false, true, {"Communication.dll fehlt!"}},
-                                           MissingCase{"NoGelmar", true, false, {"Gelmar.dll fehlt!"}},
-                                           MissingCase{"Neither", false, false, {"Communication.dll fehlt!"}}), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MissingLibrary,
+    ::testing::Values(MissingCase{"NoCommunication", false, true, {"Communication.dll fehlt!"}},
+                      MissingCase{"NoGelmar", true, false, {"Gelmar.dll fehlt!"}},
+                      MissingCase{"Neither", false, false, {"Communication.dll fehlt!"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Settings, ALibraryFolderInsteadOfAFileCountsAsMissing)
 {
@@ -177,7 +184,10 @@ struct RuleCase {
     const char* nurGeraet;
     const char* lockup;
 };
-void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RuleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class EnablingAtStart : public ShellTest, public ::testing::WithParamInterface<RuleCase> {};
 
@@ -189,39 +199,44 @@ TEST_P(EnablingAtStart, FollowsTheLoadedSwitches)
     TForm15& f = Build();
     const bool deviceOnly = std::string(c.nurGeraet) != "00000000";
     const bool lockup = std::string(c.lockup) != "00000000";
-    for (TControl* ctl : std::initializer_list<TControl*>{&f.Anfuehrzeichen, &f.Modus, &f.Trennzeichen,
-                                                        &f.Label6, &f.Label5, &f.Label4, &f.CSV_Datei,
-                                                        &f.Export_Datei})
+    for (TControl* ctl :
+         std::initializer_list<TControl*>{&f.Anfuehrzeichen, &f.Modus, &f.Trennzeichen, &f.Label6,
+                                          &f.Label5, &f.Label4, &f.CSV_Datei, &f.Export_Datei})
         EXPECT_EQ(ctl->Enabled(), !deviceOnly) << ToUtf8(ctl->Name);
-    for (TControl* ctl : std::initializer_list<TControl*>{&f.Lockup_Datei, &f.Lockup_Geraet, &f.Label8,
-                                                        &f.Label7})
+    for (TControl* ctl :
+         std::initializer_list<TControl*>{&f.Lockup_Datei, &f.Lockup_Geraet, &f.Label8, &f.Label7})
         EXPECT_EQ(ctl->Enabled(), lockup) << ToUtf8(ctl->Name);
     EXPECT_FALSE(f.Nur_Geraet.Enabled()) << "nothing enables the device-only box";
-    for (TControl* ctl : std::initializer_list<TControl*>{&f.Source_Datei, &f.Ausgabepfad,
-                                                        &f.Sicherungspfad, &f.Lockup, &f.Button3,
-                                                        &f.Button4})
+    for (TControl* ctl : std::initializer_list<TControl*>{
+             &f.Source_Datei, &f.Ausgabepfad, &f.Sicherungspfad, &f.Lockup, &f.Button3, &f.Button4})
         EXPECT_TRUE(ctl->Enabled()) << ToUtf8(ctl->Name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EnablingAtStart,
-                         ::testing::Values(RuleCase{"Merge_NoLockup", "00000000", "00000000"}, RuleCase{"DeviceOnly_Lockup", "00000001", "00000001"},
-                                           RuleCase{"Merge_Lockup", "00000000", "00000001"}, RuleCase{"DeviceOnlySeven_NoLockup", "00000007", "00000000"}), [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(RuleCase{"Merge_NoLockup", "00000000", "00000000"},
+                                           RuleCase{"DeviceOnly_Lockup", "00000001", "00000001"},
+                                           RuleCase{"Merge_Lockup", "00000000", "00000001"},
+                                           RuleCase{"DeviceOnlySeven_NoLockup", "00000007",
+                                                    "00000000"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Settings, ClickingLockupAppliesItsRuleBothWays)
 {
     TForm15& f = Build();
     Press(f.Lockup);
     EXPECT_TRUE(f.Lockup.Checked());
-    for (TControl* ctl : std::initializer_list<TControl*>{&f.Lockup_Datei, &f.Lockup_Geraet, &f.Label8, &f.Label7})
+    for (TControl* ctl :
+         std::initializer_list<TControl*>{&f.Lockup_Datei, &f.Lockup_Geraet, &f.Label8, &f.Label7})
         EXPECT_TRUE(ctl->Enabled()) << ToUtf8(ctl->Name);
     Press(f.Lockup);
-    for (TControl* ctl : std::initializer_list<TControl*>{&f.Lockup_Datei, &f.Lockup_Geraet, &f.Label8, &f.Label7})
+    for (TControl* ctl :
+         std::initializer_list<TControl*>{&f.Lockup_Datei, &f.Lockup_Geraet, &f.Label8, &f.Label7})
         EXPECT_FALSE(ctl->Enabled()) << ToUtf8(ctl->Name);
 }
 
 TEST_F(Settings, DeviceOnlyRuleEnablesAndDisablesTheEight)
 {
-    TForm15& f = Build(); // device-only on: the eight are disabled
+    TForm15& f = Build();           // device-only on: the eight are disabled
     f.Nur_Geraet.SetChecked(false); // fires Nur_GeraetClick
     EXPECT_TRUE(f.Export_Datei.Enabled());
     EXPECT_TRUE(f.Modus.Enabled());

@@ -45,7 +45,8 @@ TEST_F(Controls, RadioGroupClampsItsItemIndex)
     TForm form;
     TRadioGroup group(&form);
     group.SetItems({u"a", u"b", u"c"});
-    const std::pair<int, int> cases[] = {{1, 1}, {7, 2}, {3, 2}, {-5, -1}, {-1, -1}, {0, 0}, {2, 2}};
+    const std::pair<int, int> cases[] = {{1, 1},   {7, 2}, {3, 2}, {-5, -1},
+                                         {-1, -1}, {0, 0}, {2, 2}};
     for (auto [given, held] : cases) {
         group.SetItemIndex(given);
         EXPECT_EQ(group.ItemIndex(), held) << given;
@@ -140,7 +141,8 @@ TEST_F(Controls, EscapeAndEnterCloseNothing)
     int presses = 0;
     ok.OnClick = [&](TObject*) { ++presses; };
     form.Show();
-    for (Key key : {Key::Escape, Key::Return, Key::Enter}) PressKey(form, key);
+    for (Key key : {Key::Escape, Key::Return, Key::Enter})
+        PressKey(form, key);
     EXPECT_TRUE(form.Showing());
     EXPECT_EQ(presses, 0);
 }
@@ -154,7 +156,8 @@ TEST(Title, ProgramFileNameUpToTheFirstDotWithTheRestInLowerCase)
         {u"ÜBERSICHT", u"Übersicht"},
         {u".hidden", u""},
     };
-    for (auto [file, title] : cases) EXPECT_EQ(plat::ui::TitleFromFileName(file), title) << ToUtf8(file);
+    for (auto [file, title] : cases)
+        EXPECT_EQ(plat::ui::TitleFromFileName(file), title) << ToUtf8(file);
 }
 
 } // namespace

@@ -67,9 +67,11 @@ TEST_F(Window, ControlsStandWhereTheDefinitionPutsThem)
         }
         EXPECT_EQ(OnScreen(*p.control), p.visible);
     }
-    for (TControl* inPanel : std::initializer_list<TControl*>{&f.Lockup, &f.Label8, &f.Lockup_Datei, &f.Label7, &f.Lockup_Geraet})
+    for (TControl* inPanel : std::initializer_list<TControl*>{&f.Lockup, &f.Label8, &f.Lockup_Datei,
+                                                              &f.Label7, &f.Lockup_Geraet})
         EXPECT_EQ(inPanel->Parent(), &f.Panel2);
-    for (TControl* inPanel : std::initializer_list<TControl*>{&f.Trennzeichen, &f.Label6, &f.Anfuehrzeichen, &f.Nur_Geraet})
+    for (TControl* inPanel : std::initializer_list<TControl*>{&f.Trennzeichen, &f.Label6,
+                                                              &f.Anfuehrzeichen, &f.Nur_Geraet})
         EXPECT_EQ(inPanel->Parent(), &f.Panel1);
     EXPECT_EQ(f.Modus.ItemCount(), 3);
 }
@@ -92,10 +94,11 @@ TEST_F(Window, DesignStatesBeforeTheLoad)
 TEST_F(Window, TabOrderFollowsTheDefinition)
 {
     TForm15& f = Build();
-    EXPECT_EQ(TabChain(f), (std::vector<String>{u"Source_Datei", u"Ausgabepfad", u"Button3", u"Sicherungspfad",
-                                                u"CSV_Datei", u"Export_Datei", u"Button4", u"Trennzeichen",
-                                                u"Anfuehrzeichen", u"Nur_Geraet", u"Modus", u"Lockup", u"Lockup_Geraet",
-                                                u"Lockup_Datei"}));
+    EXPECT_EQ(TabChain(f),
+              (std::vector<String>{u"Source_Datei", u"Ausgabepfad", u"Button3", u"Sicherungspfad",
+                                   u"CSV_Datei", u"Export_Datei", u"Button4", u"Trennzeichen",
+                                   u"Anfuehrzeichen", u"Nur_Geraet", u"Modus", u"Lockup",
+                                   u"Lockup_Geraet", u"Lockup_Datei"}));
 }
 
 TEST_F(Window, TrayIconAnimatesTwoImagesAndOffersTheMenu)
