@@ -28,6 +28,8 @@ char CharToAnsi(char16_t ch)
     return '?';
 }
 
+} // namespace
+
 void AppendUtf8(std::string& out, char32_t cp)
 {
     if (cp < 0x80) {
@@ -57,8 +59,6 @@ void AppendUtf16(String& out, char32_t cp)
         out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     }
 }
-
-} // namespace
 
 AnsiString ToAnsi(const String& text)
 {

@@ -19,6 +19,10 @@ String FromAnsi(std::string_view bytes);
 std::string ToUtf8(const String& text);
 String FromUtf8(std::string_view utf8);
 
+// Appends one code point as UTF-8, or as UTF-16 (a surrogate pair above U+FFFF).
+void AppendUtf8(std::string& out, char32_t cp);
+void AppendUtf16(String& out, char32_t cp);
+
 // Windows-1252 bytes to UTF-8, and back (unmappable characters become '?').
 std::string AnsiToUtf8(std::string_view bytes);
 AnsiString Utf8ToAnsi(std::string_view utf8);

@@ -1,5 +1,7 @@
 #include "regfile.h"
 
+#include "codepage.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -62,17 +64,6 @@ bool ValidUtf8(std::string_view s)
         if (!NextCodePoint(s, i, cp)) return false;
     }
     return true;
-}
-
-void AppendUtf16(std::u16string& out, char32_t cp)
-{
-    if (cp < 0x10000) {
-        out += static_cast<char16_t>(cp);
-    } else {
-        cp -= 0x10000;
-        out += static_cast<char16_t>(0xD800 + (cp >> 10));
-        out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    }
 }
 
 char32_t FoldUpper(char32_t c)
@@ -243,25 +234,6 @@ bool ParseByteList(std::string_view s, std::vector<std::uint8_t>& out)
         out.push_back(static_cast<std::uint8_t>(*v));
         if (comma == std::string_view::npos) return true;
         start = comma + 1;
-    }
-}
-
-void AppendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
 
