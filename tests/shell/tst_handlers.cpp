@@ -1,0 +1,114 @@
+// The cycle's two handlers on the real window: they read the controls as they stand
+// when they run (saved or not) and hand the values to the transfer and the merge.
+#include "shell_support.h"
+
+namespace shelltest {
+namespace {
+
+class Handlers : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        fs::create_directories(dir_ + "/ausgabe");
+        fs::create_directories(dir_ + "/sicherung");
+        Write("master.csv", "A;10;Schrauben\r\nB;4\r\n");
+        Seed("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\" + kStartwerte + "]\n" +
+             Text("Morvek_Datei", "\\\\Daten\\\\~Inventur.txt") +
+             Text("CSV_Datei", dir_ + "/master.csv") + Text("Pfad", dir_ + "/ausgabe/") +
+             Text("Sicherungspfad", dir_ + "/sicherung/") +
+             Text("Export_Datei", dir_ + "/export.csv") + Text("Trennzeichen", ";") +
+             "\"Anfuehrzeichen\"=dword:00000000\n\"Nur_Geraet\"=dword:00000000\n"
+             "\"Lockup\"=dword:00000000\n\"Modus\"=dword:00000001\n\n");
+    }
+    static std::string Text(const std::string& name, const std::string& value)
+    {
+        return "\"" + name + "\"=\"" + value + "\"\n";
+    }
+    void Write(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(dir_ + "/" + name, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    std::string Read(const std::string& name) const { return ReadBytes(dir_ + "/" + name); }
+};
+
+TEST_F(Handlers, TheMergeUsesTheModeTheControlHoldsNotTheSavedOne)
+{
+    TForm15& f = Build();
+    f.Modus.SetItemIndex(2); // "Subtrahieren", not saved
+    Write("ausgabe/~a.txt", "A;3\r\nX;1\r\n");
+    FirstSecond();
+    FirstTick();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Read("export.csv"), "A;7;Schrauben\r\nB;4\r\n");
+    EXPECT_EQ(Read("ausgabe/Nicht_angelegt.CSV"), "X;1\r\n");
+    EXPECT_EQ(Read("sicherung/a.txt"), "A;3\r\nX;1\r\n");
+    EXPECT_FALSE(fs::exists(dir_ + "/ausgabe/~a.txt"));
+    EXPECT_FALSE(app_->Terminated());
+}
+
+TEST_F(Handlers, DeviceOnlyModeLeavesTheRecordFileAndTheExport)
+{
+    TForm15& f = Build();
+    f.Nur_Geraet.SetChecked(true);
+    Write("ausgabe/~a.txt", "A;3\r\n");
+    FirstSecond();
+    FirstTick();
+    EXPECT_TRUE(fs::exists(dir_ + "/ausgabe/~a.txt"));
+    EXPECT_FALSE(fs::exists(dir_ + "/export.csv"));
+}
+
+TEST_F(Handlers, AFatalMergeErrorEndsTheProgramOnceTheCycleReturned)
+{
+    Build();
+    Write("ausgabe/~a.txt", "A;3\r\n");
+    Write("sicherung/a.txt", "an older file of that name");
+    FirstSecond();
+    FirstTick();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Fehler bei der Umbenennung der Datei " + dir_ +
+                                              "/sicherung/a.txt in " + dir_ +
+                                              "/ausgabe/~a.txt!\nProgramm wird beendet!"});
+    // The record file stays for the next start; the export step still ran.
+    EXPECT_EQ(Read("ausgabe/~a.txt"), "A;3\r\n");
+    EXPECT_EQ(Read("sicherung/a.txt"), "an older file of that name");
+    EXPECT_EQ(Read("export.csv"), "A;13;Schrauben\r\nB;4\r\n");
+    EXPECT_TRUE(app_->Terminated());
+    EXPECT_TRUE(PlacementSaved());
+}
+
+// A device that hands over one record file, recording the paths it was given.
+class OneDevice final : public IGelmar {
+public:
+    std::string devicePath, pcPath;
+    std::int32_t CountDevices() override { return 1; }
+    std::int32_t DescriptionLength() override { return 4; }
+    std::int32_t Describe(std::int32_t, char*, std::int32_t*) override { return 1; }
+    std::int32_t Open(std::int32_t, std::int32_t number) override { return number == 1 ? 7 : 0; }
+    std::int32_t Fetch(std::int32_t, const char* device, const char* pc) override
+    {
+        devicePath = device;
+        pcPath = pc;
+        std::ofstream(pc, std::ios::binary) << "B;1\r\n";
+        return 1;
+    }
+    std::int32_t Remove(std::int32_t, const char*) override { return 1; }
+    std::int32_t Send(std::int32_t, const char*, const char*) override { return 1; }
+    std::int32_t Close(std::int32_t) override { return 1; }
+};
+
+TEST_F(Handlers, TheTransferUsesTheDevicePathTheControlHolds)
+{
+    OneDevice device;
+    app_->CreateForm(form_, &device);
+    form_->Source_Datei.SetText(u"\\Neu\\~Zählung.txt"); // edited, not saved
+    FirstSecond();
+    FirstTick();
+    EXPECT_EQ(device.devicePath, ToAnsi(u"\\Neu\\~Zählung.txt"));
+    EXPECT_EQ(device.pcPath.rfind(dir_ + "/sicherung/~", 0), 0u);
+    // The working copy was merged in the same cycle and moved into the backup folder.
+    EXPECT_EQ(Read("sicherung/Zählung.txt"), "B;1\r\n");
+    EXPECT_EQ(Read("export.csv"), "A;10;Schrauben\r\nB;5\r\n");
+}
+
+} // namespace
+} // namespace shelltest
