@@ -52,6 +52,9 @@ public:
     bool Seek(std::int64_t offset);
     // Bytes read (fewer than asked only at the end of the file), 0 at the end, -1 on error.
     std::int64_t Read(void* buffer, std::size_t count);
+    // Reads at an offset, leaving the read position alone; as Read otherwise. Several
+    // threads may read one file this way at once.
+    std::int64_t ReadAt(std::int64_t offset, void* buffer, std::size_t count) const;
     // True when every byte was written.
     bool Write(const void* buffer, std::size_t count);
     // True when the file was closed cleanly (all data handed to the system).

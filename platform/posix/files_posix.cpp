@@ -315,6 +315,28 @@ std::int64_t TFile::Read(void* buffer, std::size_t count)
     return static_cast<std::int64_t>(done);
 }
 
+std::int64_t TFile::ReadAt(std::int64_t offset, void* buffer, std::size_t count) const
+{
+    if (fd_ < 0 || offset < 0) return -1;
+    if (readFault_ >= 0) {
+        if (offset >= readFault_) return -1;
+        count = std::min<std::size_t>(count, static_cast<std::size_t>(readFault_ - offset));
+    }
+    char* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n =
+            ::pread(fd_, out + done, count - done, offset + static_cast<std::int64_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
 bool TFile::Write(const void* buffer, std::size_t count)
 {
     if (fd_ < 0) return false;
