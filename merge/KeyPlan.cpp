@@ -23,21 +23,42 @@ KeyPlan::KeyPlan(char separator, const MergeSettings& settings, const TStringLis
     occurrences_.resize(keyIds_.Size());
 }
 
+bool KeyPlan::Classify(std::string_view content, std::uint64_t offset, std::uint64_t number,
+                       Hit& hit) const
+{
+    const void* sep = std::memchr(content.data(), sep_, content.size());
+    if (!sep) return false; // no separator: copied as it is, never matches
+    const std::size_t keyLength =
+        static_cast<std::size_t>(static_cast<const char*>(sep) - content.data());
+    const std::uint32_t id = keyIds_.Find(content.substr(0, keyLength));
+    if (id == KeyTable::kNone) return false;
+    hit.number = number;
+    hit.id = id;
+    hit.line = IndexedLine{};
+    hit.line.tailBegin = offset + keyLength + 1;
+    hit.line.tailEnd = offset + content.size();
+    hit.line.tail.assign(content.substr(keyLength + 1));
+    return true;
+}
+
 void KeyPlan::AddLine(std::string_view content, std::uint64_t offset)
 {
-    const std::uint64_t number = lineCount_++;
-    const void* hit = std::memchr(content.data(), sep_, content.size());
-    if (!hit) return; // no separator: copied as it is, never matches
-    const std::size_t keyLength =
-        static_cast<std::size_t>(static_cast<const char*>(hit) - content.data());
-    const std::uint32_t id = keyIds_.Find(content.substr(0, keyLength));
-    if (id == KeyTable::kNone) return;
-    IndexedLine line;
-    line.tailBegin = offset + keyLength + 1;
-    line.tailEnd = offset + content.size();
-    line.tail.assign(content.substr(keyLength + 1));
-    occurrences_[id].push_back({number, static_cast<std::uint32_t>(lines_.size())});
-    lines_.push_back(std::move(line));
+    Hit hit;
+    if (Classify(content, offset, lineCount_, hit)) {
+        occurrences_[hit.id].push_back({hit.number, static_cast<std::uint32_t>(lines_.size())});
+        lines_.push_back(std::move(hit.line));
+    }
+    ++lineCount_;
+}
+
+void KeyPlan::AddHits(std::vector<Hit>& hits, std::uint64_t lineBase, std::uint64_t lineCount)
+{
+    for (Hit& hit : hits) {
+        occurrences_[hit.id].push_back(
+            {lineBase + hit.number, static_cast<std::uint32_t>(lines_.size())});
+        lines_.push_back(std::move(hit.line));
+    }
+    lineCount_ = lineBase + lineCount;
 }
 
 void KeyPlan::Apply(int u, IndexedLine& line, OutputFile& side)

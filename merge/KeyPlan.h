@@ -42,6 +42,19 @@ public:
     // with a separator is remembered when its key is a device key.
     void AddLine(std::string_view content, std::uint64_t offset);
 
+    // The same in parts, for a list indexed in pieces on several threads: Classify
+    // (which only reads the plan) tells whether a line is remembered and prepares
+    // it; AddHits then takes a piece's lines, numbered from 0 within the piece, in
+    // file order, after every earlier piece (lineBase lines before it).
+    struct Hit {
+        std::uint64_t number; // line number within its piece
+        std::uint32_t id;     // the key's number
+        IndexedLine line;
+    };
+    bool Classify(std::string_view content, std::uint64_t offset, std::uint64_t number,
+                  Hit& hit) const;
+    void AddHits(std::vector<Hit>& hits, std::uint64_t lineBase, std::uint64_t lineCount);
+
     // Plays the key loop through, writing the side file's lines in their order.
     void Run(OutputFile& side);
 

@@ -4,26 +4,50 @@
 
 namespace merge {
 
+namespace {
+
+std::uint64_t Load8(const char* p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+std::uint32_t Load4(const char* p)
+{
+    std::uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t w)
+{
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    h = (h ^ w) * kMul;
+    return h ^ (h >> 29);
+}
+
+} // namespace
+
 std::uint64_t KeyTable::Hash(std::string_view key)
 {
-    // Eight bytes at a time, multiplied and folded (a simple fast mixing hash).
+    // Article numbers are short: up to 16 bytes take two loads that may overlap,
+    // longer keys take every eight bytes and the last eight.
     constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
-    std::uint64_t h = key.size() * kMul;
     const char* p = key.data();
-    std::size_t n = key.size();
-    while (n >= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * kMul;
-        h ^= h >> 29;
-        p += 8;
-        n -= 8;
-    }
-    if (n > 0) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, p, n);
-        h = (h ^ w) * kMul;
-        h ^= h >> 29;
+    const std::size_t n = key.size();
+    std::uint64_t h = n * kMul;
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8)
+            h = Mix(h, Load8(p + i));
+        h = Mix(h, Load8(p + n - 8));
+    } else if (n >= 4) {
+        h = Mix(h, (std::uint64_t{Load4(p)} << 32) | Load4(p + n - 4));
+    } else if (n > 0) {
+        const auto b = [&](std::size_t i) {
+            return std::uint64_t{static_cast<unsigned char>(p[i])};
+        };
+        h = Mix(h, b(0) | (b(n / 2) << 8) | (b(n - 1) << 16));
     }
     h *= kMul;
     return h ^ (h >> 32);

@@ -1,10 +1,28 @@
 #include "merge/LineSplitter.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace merge {
 
-LineSplitter::LineSplitter(InputFile& input) : input_(input), buffer_(1 << 20) {}
+namespace {
+// A buffer no larger than the input needs: a small list costs no large allocation.
+std::size_t BufferFor(std::uint64_t size)
+{
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(size + 1, 1 << 12, 1 << 20));
+}
+} // namespace
+
+LineSplitter::LineSplitter(InputFile& input)
+    : LineSplitter([&input](char* buffer, std::size_t n) { return input.ReadInto(buffer, n); }, 0,
+                   static_cast<std::uint64_t>(std::max<std::int64_t>(input.Size(), 0)))
+{
+}
+
+LineSplitter::LineSplitter(Reader read, std::uint64_t base, std::uint64_t size)
+    : read_(std::move(read)), buffer_(BufferFor(size)), base_(base)
+{
+}
 
 namespace {
 
@@ -36,8 +54,9 @@ bool LineSplitter::Fill()
         pos_ = 0;
     }
     if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-    const std::int64_t got = input_.ReadInto(buffer_.data() + end_, buffer_.size() - end_);
+    const std::int64_t got = read_(buffer_.data() + end_, buffer_.size() - end_);
     if (got <= 0) {
+        failed_ = got < 0;
         atEnd_ = true;
         return false;
     }
@@ -62,7 +81,7 @@ bool LineSplitter::Next(MasterLine& line)
         scanned_ = p - pos_; // a CR at the very end is looked at again
         const bool stoppedAtCr = p < end_;
         if (!Fill()) {
-            if (input_.Failed()) return false;
+            if (failed_) return false;
             if (stoppedAtCr) continue; // the CR is the file's last byte: it ends the line
             if (pos_ == end_) return false;
             line.content = std::string_view(buffer_.data() + pos_, end_ - pos_);

@@ -6,6 +6,7 @@
 #include "merge/MergeFiles.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -18,14 +19,22 @@ struct MasterLine {
 
 class LineSplitter {
 public:
+    // Reads up to n bytes into the buffer: bytes read, 0 at the end, -1 on an error.
+    using Reader = std::function<std::int64_t(char* buffer, std::size_t n)>;
+
     explicit LineSplitter(InputFile& input);
-    // The next line; false at the end of the file or on a read error (input.Failed()).
+    // The lines of the `size` bytes that `read` delivers, the first of them at file
+    // offset `base`.
+    LineSplitter(Reader read, std::uint64_t base, std::uint64_t size);
+    // The next line; false at the end of the input or on a read error (Failed()).
     bool Next(MasterLine& line);
+    bool Failed() const { return failed_; }
 
 private:
     bool Fill();
 
-    InputFile& input_;
+    Reader read_;
+    bool failed_ = false;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;     // first byte of the next line
     std::size_t scanned_ = 0; // bytes after pos_ known to hold no line end

@@ -13,11 +13,16 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <cstring>
+#include <future>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using namespace merge;
+
+std::int64_t splitIndexFrom = std::int64_t{4} << 20;
 
 struct Stop {}; // the merge stops after its message has been shown
 
@@ -73,11 +78,68 @@ private:
 
     void IndexMaster()
     {
-        LineSplitter lines(in_);
+        const std::int64_t size = in_.Size();
+        const std::uint64_t split = size >= splitIndexFrom ? SplitPoint(size) : 0;
+        if (split == 0) {
+            LineSplitter lines(in_);
+            MasterLine line;
+            while (lines.Next(line))
+                plan_.AddLine(line.content, line.offset);
+            if (in_.Failed()) Fail(ReadFailed(paths_.master));
+            return;
+        }
+        // Two halves at a line start, indexed side by side; the plan takes the
+        // second half's lines after the first half's.
+        Piece first, second;
+        std::thread other([&] { IndexPiece(split, static_cast<std::uint64_t>(size), second); });
+        IndexPiece(0, split, first);
+        other.join();
+        if (first.failed || second.failed) Fail(ReadFailed(paths_.master));
+        plan_.AddHits(first.hits, 0, first.lines);
+        plan_.AddHits(second.hits, first.lines, second.lines);
+    }
+
+    struct Piece {
+        std::vector<KeyPlan::Hit> hits;
+        std::uint64_t lines = 0;
+        bool failed = false;
+    };
+
+    // The first byte after a line feed at or after the middle (a line feed always
+    // ends a line, alone or after a CR); 0 when there is none in reach.
+    std::uint64_t SplitPoint(std::int64_t size) const
+    {
+        std::vector<char> window(static_cast<std::size_t>(std::min<std::int64_t>(size, 1 << 16)));
+        const auto middle = static_cast<std::uint64_t>(size / 2);
+        const std::int64_t got = in_.ReadAt(middle, window.data(), window.size());
+        if (got <= 0) return 0;
+        const void* lf = std::memchr(window.data(), '\n', static_cast<std::size_t>(got));
+        if (!lf) return 0;
+        const std::uint64_t split =
+            middle + static_cast<std::uint64_t>(static_cast<const char*>(lf) - window.data()) + 1;
+        return split < static_cast<std::uint64_t>(size) ? split : 0;
+    }
+
+    void IndexPiece(std::uint64_t begin, std::uint64_t end, Piece& piece) const
+    {
+        std::uint64_t pos = begin;
+        LineSplitter lines(
+            [&](char* buffer, std::size_t n) -> std::int64_t {
+                if (pos >= end) return 0;
+                const std::int64_t got = in_.ReadAt(
+                    pos, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(n, end - pos)));
+                if (got > 0) pos += static_cast<std::uint64_t>(got);
+                return got;
+            },
+            begin, end - begin);
         MasterLine line;
-        while (lines.Next(line))
-            plan_.AddLine(line.content, line.offset);
-        if (in_.Failed()) Fail(ReadFailed(paths_.master));
+        KeyPlan::Hit hit;
+        while (lines.Next(line)) {
+            if (plan_.Classify(line.content, line.offset, piece.lines, hit))
+                piece.hits.push_back(std::move(hit));
+            ++piece.lines;
+        }
+        piece.failed = lines.Failed();
     }
 
     // The forward search would have renamed its merge output to "__temp.txt":
@@ -94,47 +156,74 @@ private:
         if (!out_.Create(paths_.output)) Fail(OutputCreateFailed(paths_.output));
     }
 
-    // Copies the master list into the merge output (and the rewind copy), with
-    // the text after the first separator of every changed line replaced.
-    void WriteOutputs()
-    {
-        if (!in_.Restart()) Fail(ReadFailed(paths_.master));
-        const std::vector<const IndexedLine*> changed = plan_.ChangedLines();
-        const bool withRewind = rewind_.IsOpen();
-        auto write = [&](std::string_view bytes) {
-            out_.Write(bytes);
-            if (withRewind) rewind_.Write(bytes);
-        };
+    // One file written from the master list: its bytes, with the text after the
+    // first separator of every changed line replaced (by the text as it stands now,
+    // or, for the rewind copy, as the last take-over left it).
+    struct Version {
+        OutputFile& file;
+        const KeyPlan& plan;
+        const std::vector<const IndexedLine*>& changed;
+        bool rewind;
         std::size_t next = 0;        // the next changed line
-        std::uint64_t offset = 0;    // file offset of the chunk's first byte
         std::uint64_t skipUntil = 0; // bytes before this offset are replaced
-        for (;;) {
-            std::string_view chunk = in_.NextChunk();
-            if (chunk.empty()) break;
+
+        const AnsiString& TextOf(const IndexedLine& line) const
+        {
+            return rewind ? plan.RewindText(line) : line.tail;
+        }
+        // The chunk of the master list that starts at file offset `offset`.
+        void Take(std::string_view chunk, std::uint64_t offset)
+        {
             const std::uint64_t chunkEnd = offset + chunk.size();
             std::uint64_t at = std::max(offset, skipUntil);
             while (at < chunkEnd) {
                 if (next < changed.size() && changed[next]->tailBegin < chunkEnd) {
                     const IndexedLine& line = *changed[next++];
-                    write(chunk.substr(at - offset, line.tailBegin - at));
-                    out_.Write(line.tail);
-                    if (withRewind) rewind_.Write(plan_.RewindText(line));
+                    file.Write(chunk.substr(at - offset, line.tailBegin - at));
+                    file.Write(TextOf(line));
                     at = skipUntil = line.tailEnd;
                 } else {
-                    write(chunk.substr(at - offset));
+                    file.Write(chunk.substr(at - offset));
                     at = chunkEnd;
                 }
             }
-            offset = chunkEnd;
+        }
+        // A changed last line that ends right after its separator.
+        void Finish()
+        {
+            for (; next < changed.size(); ++next)
+                file.Write(TextOf(*changed[next]));
+        }
+    };
+
+    // Copies the master list into the merge output and, when the search would have
+    // taken its input over, into the rewind copy; the two are written side by side
+    // on two threads from the same chunk of the list.
+    void WriteOutputs()
+    {
+        if (!in_.Restart()) Fail(ReadFailed(paths_.master));
+        const std::vector<const IndexedLine*> changed = plan_.ChangedLines();
+        const bool withRewind = rewind_.IsOpen();
+        Version output{out_, plan_, changed, false};
+        Version rewind{rewind_, plan_, changed, true};
+        std::uint64_t offset = 0; // file offset of the chunk's first byte
+        for (;;) {
+            const std::string_view chunk = in_.NextChunk();
+            if (chunk.empty()) break;
+            if (withRewind) {
+                auto other = std::async(std::launch::async, [&] { rewind.Take(chunk, offset); });
+                output.Take(chunk, offset);
+                other.get();
+            } else {
+                output.Take(chunk, offset);
+            }
+            offset += chunk.size();
             if (out_.Failed()) Fail(WriteFailed(paths_.output));
             if (withRewind && rewind_.Failed()) Fail(WriteFailed(paths_.rewind));
         }
         if (in_.Failed()) Fail(ReadFailed(paths_.master));
-        // A changed last line that ends right after its separator.
-        for (; next < changed.size(); ++next) {
-            out_.Write(changed[next]->tail);
-            if (withRewind) rewind_.Write(plan_.RewindText(*changed[next]));
-        }
+        output.Finish();
+        if (withRewind) rewind.Finish();
     }
 
     const MergePaths& paths_;
@@ -147,6 +236,11 @@ private:
 };
 
 } // namespace
+
+void merge::testing::SetSplitIndexFrom(std::int64_t bytes)
+{
+    splitIndexFrom = bytes;
+}
 
 merge::MergeOutcome Stammliste_Abgleichen(char separator, const AnsiString& mergeOutputPath,
                                           const MergeSettings& settings,

@@ -22,6 +22,12 @@ struct MergePaths {
 };
 MergePaths MakeMergePaths(const MergeSettings& settings, const AnsiString& mergeOutputPath);
 
+namespace testing {
+// A master list of at least this many bytes is indexed in two halves on two threads
+// (4 MiB unless set; 0 splits every list that has a line end past its middle).
+void SetSplitIndexFrom(std::int64_t bytes);
+} // namespace testing
+
 } // namespace merge
 
 // Merges Schluessel_Liste / Mengen_Liste into the master CSV (settings.CSV_Datei),

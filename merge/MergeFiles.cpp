@@ -1,5 +1,7 @@
 #include "merge/MergeFiles.h"
 
+#include <algorithm>
+
 namespace merge {
 namespace {
 constexpr std::size_t kReadChunk = 1 << 20;
@@ -10,8 +12,12 @@ bool InputFile::Open(const AnsiString& path)
     path_ = path;
     pos_ = end_ = 0;
     failed_ = false;
-    buffer_.resize(kReadChunk);
-    return file_.Open(path, plat::TFile::Mode::Read);
+    if (!file_.Open(path, plat::TFile::Mode::Read)) return false;
+    // No larger than the file needs: a small file costs no large allocation.
+    const std::int64_t size = file_.Size();
+    buffer_.resize(static_cast<std::size_t>(
+        std::clamp<std::int64_t>(size + 1, 1 << 12, static_cast<std::int64_t>(kReadChunk))));
+    return true;
 }
 
 int InputFile::Refill(unsigned char& byte)

@@ -32,6 +32,12 @@ public:
     // Reads up to count bytes past what Next/NextChunk buffered: bytes read, 0 at
     // the end, -1 on error (sticky). Use either this or Next/NextChunk on a file.
     std::int64_t ReadInto(char* buffer, std::size_t count);
+    // Reads at an offset without touching the reading above (several threads may).
+    std::int64_t ReadAt(std::uint64_t offset, char* buffer, std::size_t count) const
+    {
+        return file_.ReadAt(static_cast<std::int64_t>(offset), buffer, count);
+    }
+    std::int64_t Size() { return file_.Size(); }
     // Starts reading again from the beginning, keeping the file open (and held).
     bool Restart();
     bool Failed() const { return failed_; }

@@ -95,6 +95,10 @@ void ExpectSame(const Case& c, const TwoFolders& dirs, const std::string& label)
     FormatSettings().DecimalSeparator = c.decimal;
     const Result ref = RunOne(&ReferenceMerge, c, dirs, "ref");
     const Result idx = RunOne(&Stammliste_Abgleichen, c, dirs, "idx");
+    // The same list indexed in two halves on two threads, as a large list is.
+    merge::testing::SetSplitIndexFrom(0);
+    const Result split = RunOne(&Stammliste_Abgleichen, c, dirs, "idx");
+    merge::testing::SetSplitIndexFrom(std::int64_t{4} << 20);
     FormatSettings().DecimalSeparator = u'.';
     std::string keys;
     for (const std::string& k : c.keys)
@@ -106,6 +110,11 @@ void ExpectSame(const Case& c, const TwoFolders& dirs, const std::string& label)
     EXPECT_EQ(idx.output, ref.output);
     EXPECT_EQ(idx.side, ref.side);
     EXPECT_EQ(idx.rewind, ref.rewind);
+    EXPECT_EQ(split.outcome, ref.outcome);
+    EXPECT_EQ(split.messages, ref.messages);
+    EXPECT_EQ(split.output, ref.output);
+    EXPECT_EQ(split.side, ref.side);
+    EXPECT_EQ(split.rewind, ref.rewind);
 }
 
 class Generator {
@@ -256,7 +265,7 @@ TEST(MergeDifferential, LargerLists)
 TEST(MergeDifferential, LinesAcrossReadBuffers)
 {
     TwoFolders dirs;
-    constexpr std::size_t kBuffer = 1 << 16;
+    constexpr std::size_t kBuffer = 1 << 20; // the read buffer of the merge
     for (std::size_t cut = kBuffer - 4; cut <= kBuffer + 2; ++cut) {
         for (const char* end : {"\r\n", "\r", "\n"}) {
             Case c;
