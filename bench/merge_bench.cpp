@@ -1,6 +1,6 @@
 // Benchmark of the merge run: prints its figures, asserts nothing.
 //
-//   build/bin/morvek-merge-bench [--ordner DIR] [--n N] [--m M]
+//   build/bin/morvek-merge-bench [--ordner DIR] [--n N] [--m M] [--runden R]
 //
 // Generates a master CSV of N lines (article numbers of 7 to 13 digits, ";",
 // quantity, two text fields, CR LF) and a record file of M records in random order
@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/sysutils.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -173,11 +174,18 @@ double TimeMerge(bool reference, const fs::path& dir, std::size_t n, std::size_t
     return Seconds(start);
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::size_t n = 1000000, m = 10000;
+    int rounds = 7;
     fs::path base = fs::temp_directory_path();
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
@@ -187,6 +195,8 @@ int main(int argc, char** argv)
             n = std::stoul(argv[i + 1]);
         else if (a == "--m")
             m = std::stoul(argv[i + 1]);
+        else if (a == "--runden")
+            rounds = std::max(1, std::stoi(argv[i + 1]));
     }
     std::string pattern = (base / "morvek-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;
@@ -200,7 +210,7 @@ int main(int argc, char** argv)
     // is spawned from it, and a spawned child starts out sharing its memory.
     if (const pid_t pid = fork(); pid == 0) {
         std::mt19937_64 rng(42);
-        Generate(dir / "master.csv", dir / "out" / "~bench.txt", n, m, rng);
+        Generate(dir / "master.csv", dir / "records.txt", n, m, rng);
         _exit(0);
     } else {
         waitpid(pid, nullptr, 0);
@@ -210,19 +220,39 @@ int main(int argc, char** argv)
     std::printf("Master list: %zu lines, %.1f MB; records: %zu in random order, 5 %% missing\n\n",
                 n, static_cast<double>(size) / 1e6, m);
 
-    const double copy = PlainCopy(dir / "master.csv", dir / "copy.csv");
-    const ProcessRun merge =
-        RunTool(tool, {"--csv-datei", (dir / "master.csv").string(), "--ausgabepfad",
-                       (dir / "out").string() + "/", "--sicherungspfad",
-                       (dir / "bak").string() + "/", "--export-datei",
-                       (dir / "export.csv").string(), "--modus", "1", "--dezimaltrenner", ","});
-    const double copy2 = PlainCopy(dir / "master.csv", dir / "copy2.csv");
-    std::printf("Plain copy of the master file:      %8.3f s (again after the merge: %.3f s)\n",
-                copy, copy2);
-    std::printf("Merge run \"Addieren\" (own process): %8.3f s  = %.2f x the copy, exit %d\n",
-                merge.seconds, merge.seconds / std::min(copy, copy2), merge.status);
+    // The machine's disk and neighbours make single timings vary widely: the copy
+    // and the merge run take turns, and the medians are compared.
+    std::vector<double> copies, merges;
+    long peakKiB = 0;
+    int status = 0;
+    for (int round = 0; round < rounds; ++round) {
+        fs::remove(dir / "copy.csv");
+        copies.push_back(PlainCopy(dir / "master.csv", dir / "copy.csv"));
+        fs::remove(dir / "export.csv");
+        fs::remove(dir / "bak" / "bench.txt");
+        fs::copy_file(dir / "records.txt", dir / "out" / "~bench.txt",
+                      fs::copy_options::overwrite_existing);
+        const ProcessRun merge =
+            RunTool(tool, {"--csv-datei", (dir / "master.csv").string(), "--ausgabepfad",
+                           (dir / "out").string() + "/", "--sicherungspfad",
+                           (dir / "bak").string() + "/", "--export-datei",
+                           (dir / "export.csv").string(), "--modus", "1", "--dezimaltrenner", ","});
+        merges.push_back(merge.seconds);
+        peakKiB = std::max(peakKiB, merge.peakKiB);
+        if (merge.status != 0) status = merge.status;
+    }
+    const double copy = Median(copies), mergeTime = Median(merges);
+    std::printf("%d rounds, each a plain copy and a merge run; medians (fastest, slowest):\n",
+                rounds);
+    std::printf("Plain copy of the master file:      %8.3f s (%.3f, %.3f)\n", copy,
+                *std::min_element(copies.begin(), copies.end()),
+                *std::max_element(copies.begin(), copies.end()));
+    std::printf("Merge run \"Addieren\" (own process): %8.3f s (%.3f, %.3f) = %.2f x the copy, "
+                "exit %d\n",
+                mergeTime, *std::min_element(merges.begin(), merges.end()),
+                *std::max_element(merges.begin(), merges.end()), mergeTime / copy, status);
     std::printf("Peak memory of the merge run:       %8.1f MB\n\n",
-                static_cast<double>(merge.peakKiB) / 1024.0);
+                static_cast<double>(peakKiB) / 1024.0);
 
     std::printf("Pass-by-pass reference against the indexed merge (in-process, mode 1):\n");
     double previous = 0;
@@ -237,5 +267,5 @@ int main(int argc, char** argv)
     }
     std::error_code ignored;
     fs::remove_all(dir, ignored);
-    return merge.status == 0 ? 0 : 1;
+    return status == 0 ? 0 : 1;
 }
