@@ -7,8 +7,9 @@
 // with 5 % missing keys, then measures, in the same folder:
 //   - a plain copy of the master file (64 KiB reads and writes, synced at close,
 //     the same file layer the merge uses),
-//   - one merge run "Addieren" by morvek-abgleich in its own process: wall time
-//     and peak memory (maximum resident set of that process),
+//   - one merge run "Addieren" in a child process that times the run itself
+//     (wall time; peak memory is the child's maximum resident set), and the same
+//     run by morvek-abgleich from its start to its end, in rounds that take turns,
 //   - the pass-by-pass reference merge on two smaller sizes, for its growth.
 #include "../tests/merge/ReferenceMerge.h"
 #include "merge/MasterMerge.h"
@@ -147,6 +148,44 @@ public:
     void CloseMainWindow() override {}
 };
 
+// One merge run (what the cycle's merge does) in a child process of its own: the
+// child times the run itself, so its start-up is not counted, and its peak memory
+// comes from the system. The child is forked from this small process.
+ProcessRun RunMergeInChild(const fs::path& dir)
+{
+    int fds[2];
+    ProcessRun run;
+    if (pipe(fds) != 0) return run;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        FormatSettings().DecimalSeparator = u',';
+        MergeSettings settings;
+        settings.Trennzeichen = u";";
+        settings.Modus = 1;
+        settings.CSV_Datei = FromUtf8((dir / "master.csv").string());
+        settings.Ausgabepfad = FromUtf8((dir / "out").string() + "/");
+        settings.Sicherungspfad = FromUtf8((dir / "bak").string() + "/");
+        settings.Export_Datei = FromUtf8((dir / "export.csv").string());
+        TStringList keys, quantities;
+        SilentHost host;
+        const auto start = Clock::now();
+        RunMerge(settings, keys, quantities, host);
+        const double seconds = Seconds(start);
+        const bool written = write(fds[1], &seconds, sizeof seconds) == sizeof seconds;
+        _exit(written && fs::exists(dir / "export.csv") ? 0 : 1);
+    }
+    close(fds[1]);
+    int status = 0;
+    struct rusage usage {};
+    if (read(fds[0], &run.seconds, sizeof run.seconds) != sizeof run.seconds) run.seconds = 0;
+    close(fds[0]);
+    wait4(pid, &status, 0, &usage);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peakKiB = usage.ru_maxrss;
+    return run;
+}
+
 // One merge of the given sizes through the reference or the indexed merge, in-process.
 double TimeMerge(bool reference, const fs::path& dir, std::size_t n, std::size_t m, unsigned seed)
 {
@@ -222,37 +261,48 @@ int main(int argc, char** argv)
 
     // The machine's disk and neighbours make single timings vary widely: the copy
     // and the merge run take turns, and the medians are compared.
-    std::vector<double> copies, merges;
+    std::vector<double> copies, merges, tools;
     long peakKiB = 0;
     int status = 0;
-    for (int round = 0; round < rounds; ++round) {
-        fs::remove(dir / "copy.csv");
-        copies.push_back(PlainCopy(dir / "master.csv", dir / "copy.csv"));
+    auto prepare = [&] {
         fs::remove(dir / "export.csv");
         fs::remove(dir / "bak" / "bench.txt");
         fs::copy_file(dir / "records.txt", dir / "out" / "~bench.txt",
                       fs::copy_options::overwrite_existing);
-        const ProcessRun merge =
+    };
+    for (int round = 0; round < rounds; ++round) {
+        fs::remove(dir / "copy.csv");
+        copies.push_back(PlainCopy(dir / "master.csv", dir / "copy.csv"));
+        prepare();
+        const ProcessRun merge = RunMergeInChild(dir);
+        merges.push_back(merge.seconds);
+        peakKiB = std::max(peakKiB, merge.peakKiB);
+        if (merge.status != 0) status = merge.status;
+        prepare();
+        const ProcessRun tool_run =
             RunTool(tool, {"--csv-datei", (dir / "master.csv").string(), "--ausgabepfad",
                            (dir / "out").string() + "/", "--sicherungspfad",
                            (dir / "bak").string() + "/", "--export-datei",
                            (dir / "export.csv").string(), "--modus", "1", "--dezimaltrenner", ","});
-        merges.push_back(merge.seconds);
-        peakKiB = std::max(peakKiB, merge.peakKiB);
-        if (merge.status != 0) status = merge.status;
+        tools.push_back(tool_run.seconds);
+        if (tool_run.status != 0) status = tool_run.status;
     }
-    const double copy = Median(copies), mergeTime = Median(merges);
-    std::printf("%d rounds, each a plain copy and a merge run; medians (fastest, slowest):\n",
+    const double copy = Median(copies), mergeTime = Median(merges), toolTime = Median(tools);
+    auto range = [](const std::vector<double>& v) {
+        return std::pair{*std::min_element(v.begin(), v.end()),
+                         *std::max_element(v.begin(), v.end())};
+    };
+    std::printf("%d rounds, each a plain copy, a merge run and a run of morvek-abgleich;\n"
+                "medians (fastest, slowest):\n",
                 rounds);
-    std::printf("Plain copy of the master file:      %8.3f s (%.3f, %.3f)\n", copy,
-                *std::min_element(copies.begin(), copies.end()),
-                *std::max_element(copies.begin(), copies.end()));
-    std::printf("Merge run \"Addieren\" (own process): %8.3f s (%.3f, %.3f) = %.2f x the copy, "
-                "exit %d\n",
-                mergeTime, *std::min_element(merges.begin(), merges.end()),
-                *std::max_element(merges.begin(), merges.end()), mergeTime / copy, status);
-    std::printf("Peak memory of the merge run:       %8.1f MB\n\n",
-                static_cast<double>(peakKiB) / 1024.0);
+    std::printf("Plain copy of the master file:        %8.3f s (%.3f, %.3f)\n", copy,
+                range(copies).first, range(copies).second);
+    std::printf("Merge run \"Addieren\":                 %8.3f s (%.3f, %.3f) = %.2f x the copy\n",
+                mergeTime, range(merges).first, range(merges).second, mergeTime / copy);
+    std::printf("morvek-abgleich, start to end:        %8.3f s (%.3f, %.3f) = %.2f x the copy\n",
+                toolTime, range(tools).first, range(tools).second, toolTime / copy);
+    std::printf("Peak memory of the merge run:         %8.1f MB%s\n\n",
+                static_cast<double>(peakKiB) / 1024.0, status == 0 ? "" : "  (a run failed)");
 
     std::printf("Pass-by-pass reference against the indexed merge (in-process, mode 1):\n");
     double previous = 0;
