@@ -352,13 +352,15 @@ int TForm::Left() const
 {
     return form_->dialog->x();
 }
+// The placement keeps the client size: the frame is known only once a window
+// manager has framed the window.
 int TForm::Width() const
 {
-    return form_->dialog->width();
+    return ClientWidth();
 }
 int TForm::Height() const
 {
-    return form_->dialog->height();
+    return ClientHeight();
 }
 
 TWindowState TForm::WindowState() const
