@@ -430,17 +430,6 @@ void Hive::SetValue(std::string_view path, Value value)
     k->values.push_back(std::move(value));
 }
 
-bool Hive::DeleteValue(std::string_view path, std::string_view name)
-{
-    Key* k = FindKey(path);
-    if (!k) return false;
-    const auto it = std::find_if(k->values.begin(), k->values.end(),
-                                 [&](const Value& v) { return NamesEqual(v.name, name); });
-    if (it == k->values.end()) return false;
-    k->values.erase(it);
-    return true;
-}
-
 // --- Parse and Serialize ----------------------------------------------------
 
 ParseResult Parse(std::string_view text)

@@ -88,7 +88,6 @@ public:
     // Sets the value in an existing key (created if needed), replacing a value of
     // the same name of any type; the stored spelling of the name is kept.
     void SetValue(std::string_view path, Value value);
-    bool DeleteValue(std::string_view path, std::string_view name);
 
     const std::vector<Key>& Keys() const { return keys_; }
 

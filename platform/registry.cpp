@@ -101,25 +101,6 @@ bool TRegistry::KeyExists(const String& key)
     return hive.KeyExists(*path);
 }
 
-bool TRegistry::ValueExists(const String& name)
-{
-    if (!open_) return false;
-    Hive hive;
-    if (plat::regstore::Read(hive) != plat::regstore::ReadStatus::Ok) return false;
-    return hive.FindValue(currentKey_, ToUtf8(name)) != nullptr;
-}
-
-bool TRegistry::DeleteValue(const String& name)
-{
-    if (!open_) return false;
-    bool found = false;
-    const auto error = plat::regstore::Update([&](Hive& h, std::string&) {
-        found = h.DeleteValue(currentKey_, ToUtf8(name));
-        return found;
-    });
-    return found && error.empty();
-}
-
 String TRegistry::ReadString(const String& name)
 {
     if (!open_) return {};

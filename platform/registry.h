@@ -37,10 +37,6 @@ public:
     // Whether the key exists (read access suffices).
     bool KeyExists(const String& key);
     void CloseKey();
-    bool ValueExists(const String& name);
-    // Removes a value from the open key; false when there is none or it cannot be
-    // removed.
-    bool DeleteValue(const String& name);
 
     // Text of a string value (an expandable string is read unexpanded); empty when
     // the value does not exist; raises ERegistryException for another type.
