@@ -37,12 +37,20 @@ AnsiString WithSuffix(const AnsiString& path, int n)
     return path.substr(0, dot) + "_" + std::to_string(n) + path.substr(dot);
 }
 
-// The backup copy's name: never one that is taken.
+// The name the library fetches into; the file takes its backup name only once the
+// fetch has returned, so that a fetch broken off (or a crash) never leaves half a
+// record file under a name that looks like a whole one.
+AnsiString PartPath(const AnsiString& backupPath)
+{
+    return backupPath + ".part";
+}
+
+// The backup copy's name: never one that is taken, for the copy or while it is fetched.
 AnsiString FreeBackupPath(const AnsiString& folder, const AnsiString& stamp)
 {
     const AnsiString base = folder + "~" + stamp;
     AnsiString path = base + ".txt";
-    for (int n = 2; NameTaken(path); ++n)
+    for (int n = 2; NameTaken(path) || NameTaken(PartPath(path)); ++n)
         path = base + "_" + std::to_string(n) + ".txt";
     return path;
 }
@@ -82,14 +90,26 @@ void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int3
     const AnsiString backupPath = FreeBackupPath(ToAnsi(settings.Sicherungspfad), stamp);
     const AnsiString devicePath = ToAnsi(settings.Source_Datei);
 
-    const std::int32_t fetched = library.Fetch(handle, devicePath.c_str(), backupPath.c_str());
-    // The record file leaves the device only once its copy is on the PC.
-    if (fetched != 0 && plat::FileExists(backupPath)) {
-        library.Remove(handle, devicePath.c_str());
+    // What a fetch that failed or broke off left behind goes, whichever way the
+    // steps end.
+    struct TPartFile {
+        AnsiString path;
+        ~TPartFile()
+        {
+            if (plat::FileExists(path)) plat::DeleteFile(path);
+        }
+    } part{PartPath(backupPath)};
+    const std::int32_t fetched = library.Fetch(handle, devicePath.c_str(), part.path.c_str());
+    if (fetched != 0 && plat::FileExists(part.path) && plat::MoveFile(part.path, backupPath)) {
+        // The working copy comes before the removal: a crash in between leaves the
+        // record file on the device, and the next fetch replaces the working copy
+        // with the same records instead of leaving them in the backup folder only.
         const AnsiString workingPath =
             WorkingCopyPath(ToAnsi(settings.Ausgabepfad),
                             ToAnsi(DeviceFileName(settings.Source_Datei)), cycle.workingCopies);
         plat::CopyFile(backupPath, workingPath, false);
+        // The record file leaves the device only once its copy is on the PC.
+        library.Remove(handle, devicePath.c_str());
     }
 
     if (settings.Lockup) {

@@ -1,7 +1,7 @@
 // The merge run (the work of the main window's Button1Click): checks the settings,
 // takes one record file from the output folder, reads its records, has the master
-// list merged, then moves the record file into the backup folder and the merge
-// output onto the export file.
+// list merged, then moves the merge output onto the export file and the record file
+// into the backup folder.
 #include "merge/MergeRun.h"
 
 #include "merge/MasterMerge.h"
@@ -88,18 +88,20 @@ void RunMerge(const MergeSettings& settings, TStringList& Schluessel_Liste,
         return;
     }
 
+    // The export file takes the finished merge output before the record file leaves
+    // the output folder: a crash in between leaves the record file to be merged again
+    // into the same export file, where the other order would leave its records in
+    // the backup folder only. The export file is replaced in one step, so no moment
+    // leaves it missing; a run without a finished merge output (no records, or a
+    // record file that cannot be opened) leaves it as it is.
+    const AnsiString exportPath = ToAnsi(settings.Export_Datei);
+    const bool exported =
+        outcome != MergeOutcome::Completed || plat::ReplaceFile(mergeOutputPath, exportPath);
     if (!plat::MoveFile(recordPath, backupTarget)) {
         host.Message(merge::RenameFailed(backupTarget, recordPath));
         host.CloseMainWindow();
     }
-
-    // The export file is replaced only by a finished merge output of this run; a
-    // run without one (no records, or a record file that cannot be opened) leaves
-    // it as it is.
-    if (outcome != MergeOutcome::Completed) return;
-    const AnsiString exportPath = ToAnsi(settings.Export_Datei);
-    if (plat::FileExists(exportPath)) plat::DeleteFile(exportPath);
-    if (!plat::MoveFile(mergeOutputPath, exportPath)) {
+    if (!exported) {
         host.Message(merge::RenameFailed(exportPath, mergeOutputPath));
         host.CloseMainWindow();
     }

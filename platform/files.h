@@ -22,6 +22,11 @@ bool DeleteFile(const AnsiString& path);
 // Moves a file to a new name, across folders and file systems. Never replaces:
 // fails when the target exists. Fails while another opener holds the source.
 bool MoveFile(const AnsiString& from, const AnsiString& to);
+// Moves a file onto a name, replacing a file of that name in one step: readers and
+// a crash at any moment see either the old file or the whole new one under the name,
+// never none. Fails when the target is a folder, when another opener holds the
+// source or the target, and when either name is empty.
+bool ReplaceFile(const AnsiString& from, const AnsiString& to);
 // Copies a file. With failIfExists the copy fails when the target exists; otherwise
 // an existing target is replaced (atomically: readers see the old or the new file).
 bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists);
@@ -80,6 +85,12 @@ namespace testing {
 enum class Fault { Read, Write };
 void InjectFault(Fault fault, const AnsiString& pathSuffix, std::int64_t offset);
 void ClearFaults();
+
+// Called before every step that changes the file system: creating or emptying a
+// file, each write, each close of a written file, delete, move, replace, and the
+// steps of a copy. Crash tests end the process there. Null removes the hook.
+using StepHook = void (*)(const char* step, const AnsiString& path);
+void SetStepHook(StepHook hook);
 } // namespace testing
 
 } // namespace plat

@@ -9,15 +9,20 @@
 // - A device whose folder holds a file ".offline" cannot be opened.
 // - Every path handed in is 8-bit Windows-1252 text; PC paths are native paths.
 // - Results: 0 for failure, non-zero for success.
+// - For crash tests, GELMAR_ABSTURZ_NACH_BYTES=<n> makes a fetch write the first n
+//   bytes of the file to the PC and then end the calling process at once (SIGKILL),
+//   as a crash in the middle of a transfer would.
 //
 // Each operation is exported under the name the program's loader derives from its
 // ordinal ("Gelmar_Ordinal_<n>").
 #include "communication.h"
 
 #include <dlfcn.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -135,6 +140,24 @@ bool CopyOver(const fs::path& from, const fs::path& to)
     return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
 }
 
+// The crash in the middle of a fetch that GELMAR_ABSTURZ_NACH_BYTES asks for.
+void CrashAfterPartOf(const fs::path& from, const fs::path& to, const char* bytes)
+{
+    std::string content;
+    if (FILE* in = std::fopen(from.c_str(), "rb")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+            content.append(buffer, n);
+        std::fclose(in);
+    }
+    content.resize(std::min<std::size_t>(content.size(), std::strtoul(bytes, nullptr, 10)));
+    if (FILE* out = std::fopen(to.c_str(), "wb")) {
+        std::fwrite(content.data(), 1, content.size(), out);
+        std::fclose(out);
+    }
+    ::raise(SIGKILL);
+}
+
 constexpr std::int32_t kDescriptionLength = 255;
 
 } // namespace
@@ -201,6 +224,8 @@ GELMAR_EXPORT std::int32_t Gelmar_Ordinal_202(std::int32_t handle, const char* d
         if (folder.empty() || pcPath == nullptr || *pcPath == '\0') return 0;
         const fs::path file = DeviceFile(folder, devicePath);
         if (file.empty()) return 0;
+        if (const char* crash = std::getenv("GELMAR_ABSTURZ_NACH_BYTES"); crash && IsFile(file))
+            CrashAfterPartOf(file, fs::path(AnsiToUtf8(pcPath)), crash);
         return CopyOver(file, fs::path(AnsiToUtf8(pcPath))) ? 1 : 0;
     } catch (...) {
         return 0;

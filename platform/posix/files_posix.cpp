@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <vector>
@@ -23,6 +24,13 @@ namespace {
 std::string Native(const AnsiString& path)
 {
     return AnsiToUtf8(path);
+}
+
+std::atomic<testing::StepHook> stepHook{nullptr};
+
+void Step(const char* step, const AnsiString& path)
+{
+    if (testing::StepHook hook = stepHook.load(std::memory_order_relaxed)) hook(step, path);
 }
 
 // Whether another opener holds the file without sharing.
@@ -91,10 +99,21 @@ std::string NameOf(const std::string& native)
     return slash == std::string::npos ? native : native.substr(slash + 1);
 }
 
+// Makes a rename in the folder of `native` durable.
+void SyncFolder(const std::string& native)
+{
+    int fd = ::open(FolderOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 // Copies `from` to `to` through a temporary file beside `to`, so that `to` is
 // never seen half written; with noReplace the final step fails when `to` exists.
-bool CopyVia(const std::string& from, const std::string& to, bool noReplace)
+bool CopyVia(const std::string& from, const std::string& to, bool noReplace,
+             const AnsiString& target)
 {
+    Step("copy", target);
     int src = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (src < 0) return false;
     struct stat st {};
@@ -114,6 +133,7 @@ bool CopyVia(const std::string& from, const std::string& to, bool noReplace)
     ok = (::close(dst) == 0) && ok;
     ::close(src);
     if (ok) {
+        Step("copy-rename", target);
         if (noReplace)
             ok = ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
         else
@@ -191,6 +211,7 @@ bool DeleteFile(const AnsiString& path)
     struct stat st {};
     if (path.empty() || ::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
     if (HeldByOther(native)) return false;
+    Step("delete", path);
     return ::unlink(native.c_str()) == 0;
 }
 
@@ -198,11 +219,12 @@ bool MoveFile(const AnsiString& from, const AnsiString& to)
 {
     std::string src = Native(from), dst = Native(to);
     if (from.empty() || to.empty() || !Exists(src) || HeldByOther(src)) return false;
+    Step("move", to);
     if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno == EXDEV) {
         // Another file system: copy (never replacing), then remove the source.
-        if (IsDir(src) || !CopyVia(src, dst, true)) return false;
+        if (IsDir(src) || !CopyVia(src, dst, true, to)) return false;
         if (::unlink(src.c_str()) != 0) {
             ::unlink(dst.c_str());
             return false;
@@ -218,10 +240,29 @@ bool MoveFile(const AnsiString& from, const AnsiString& to)
     return false;
 }
 
+bool ReplaceFile(const AnsiString& from, const AnsiString& to)
+{
+    std::string src = Native(from), dst = Native(to);
+    if (from.empty() || to.empty() || !Exists(src) || IsDir(src) || HeldByOther(src)) return false;
+    if (IsDir(dst) || HeldByOther(dst)) return false;
+    Step("replace", to);
+    if (::rename(src.c_str(), dst.c_str()) == 0) {
+        SyncFolder(dst);
+        return true;
+    }
+    if (errno != EXDEV) return false;
+    // Another file system: a whole copy beside the target takes its place in one
+    // rename; only then does the source go.
+    if (!CopyVia(src, dst, false, to)) return false;
+    SyncFolder(dst);
+    ::unlink(src.c_str());
+    return true;
+}
+
 bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists)
 {
     if (from.empty() || to.empty()) return false;
-    return CopyVia(Native(from), Native(to), failIfExists);
+    return CopyVia(Native(from), Native(to), failIfExists, to);
 }
 
 bool FindFirstMatch(const AnsiString& pattern, AnsiString& bareName)
@@ -257,6 +298,7 @@ bool TFile::Open(const AnsiString& path, Mode mode)
 {
     Close();
     std::string native = Native(path);
+    if (mode == Mode::Create) Step("create", path);
     int flags = mode == Mode::Read ? O_RDONLY : (O_RDWR | O_CREAT);
     int fd = path.empty() ? -1 : ::open(native.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) return false;
@@ -340,6 +382,7 @@ std::int64_t TFile::ReadAt(std::int64_t offset, void* buffer, std::size_t count)
 bool TFile::Write(const void* buffer, std::size_t count)
 {
     if (fd_ < 0) return false;
+    Step("write", path_);
     written_ = true;
     const char* data = static_cast<const char*>(buffer);
     bool faulted = false;
@@ -355,6 +398,7 @@ bool TFile::Write(const void* buffer, std::size_t count)
 bool TFile::Close()
 {
     if (fd_ < 0) return true;
+    if (written_) Step("close", path_);
     // What was written reaches the disk before anyone moves the file into place.
     bool ok = !written_ || !syncOnClose_ || ::fsync(fd_) == 0;
     ok = (::close(fd_) == 0) && ok;
@@ -374,6 +418,11 @@ void ClearFaults()
 {
     std::lock_guard lock(faultMutex);
     faults.clear();
+}
+
+void SetStepHook(StepHook hook)
+{
+    stepHook.store(hook);
 }
 
 } // namespace testing

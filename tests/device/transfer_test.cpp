@@ -22,8 +22,9 @@ public:
     std::vector<std::int32_t> handles; // per device number - 1
     std::string fetchContent = "4711;1\n";
     std::int32_t fetchResult = 1;
-    std::string throwIn;             // "Fetch", "Remove" or "Send": throws there...
-    std::int32_t throwForHandle = 0; // ...for this handle
+    bool fetchWritesPartOnly = false; // writes half the content, then fails or throws
+    std::string throwIn;              // "Fetch", "Remove" or "Send": throws there...
+    std::int32_t throwForHandle = 0;  // ...for this handle
     std::vector<std::size_t> describeBufferSizes;
     const TransferBuffers* buffers = nullptr;
 
@@ -41,6 +42,12 @@ public:
     }
     std::int32_t Fetch(std::int32_t handle, const char*, const char* pcPath) override
     {
+        if (fetchWritesPartOnly) {
+            WriteText(fs::path(AnsiToUtf8(pcPath)),
+                      fetchContent.substr(0, fetchContent.size() / 2));
+            MaybeThrow("Fetch", handle);
+            return 0;
+        }
         MaybeThrow("Fetch", handle);
         if (fetchResult != 0) WriteText(fs::path(AnsiToUtf8(pcPath)), fetchContent);
         return fetchResult;
@@ -185,6 +192,25 @@ TEST_F(FakeTransfer, FailedFetchLeavesTheRecordFileOnTheDevice)
                             "Fetch \\Daten\\~Inventur.txt", "Close"}));
     EXPECT_TRUE(Names(dir.path() / "Ausgabe").empty());
     EXPECT_TRUE(host.messages.empty());
+}
+
+// A fetch that breaks off after part of the file, by failing or by throwing: no half
+// record file under a backup name, nothing of it left, the record file on the device.
+TEST_F(FakeTransfer, FetchBrokenOffLeavesNothingHalf)
+{
+    for (const bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "throws" : "fails");
+        log.clear();
+        fake.count = 1;
+        fake.handles = {5};
+        fake.fetchWritesPartOnly = true;
+        fake.throwIn = throws ? "Fetch" : "";
+        fake.throwForHandle = 5;
+        Run();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "Remove \\Daten\\~Inventur.txt"), 0);
+        EXPECT_TRUE(Names(dir.path() / "Sicherung").empty());
+        EXPECT_TRUE(Names(dir.path() / "Ausgabe").empty());
+    }
 }
 
 // Source_Datei ending in "\": the working copy has no name, its target is the output

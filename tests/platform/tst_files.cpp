@@ -183,6 +183,47 @@ TEST_F(Files, MoveAcrossFileSystems)
     fs::remove(other);
 }
 
+// Replacing moves the file onto the name in one step, or changes nothing.
+TEST_F(Files, ReplaceTakesThePlaceOfTheTargetOrChangesNothing)
+{
+    Write("new", "N");
+    Write("old", "O");
+    EXPECT_TRUE(plat::ReplaceFile(Path("new"), Path("old")));
+    EXPECT_FALSE(fs::exists(Path("new")));
+    EXPECT_EQ(Read("old"), "N");
+    Write("a", "A");
+    EXPECT_TRUE(plat::ReplaceFile(Path("a"), Path("fresh"))); // no file of that name yet
+    EXPECT_EQ(Read("fresh"), "A");
+
+    Write("src", "S");
+    fs::create_directory(Path("folder"));
+    EXPECT_FALSE(plat::ReplaceFile(Path("src"), Path("folder")));
+    EXPECT_FALSE(plat::ReplaceFile(Path("src"), ""));
+    EXPECT_FALSE(plat::ReplaceFile("", Path("old")));
+    EXPECT_FALSE(plat::ReplaceFile(Path("missing"), Path("old")));
+    for (const char* held : {"src", "old"}) {
+        OtherProcessLock lock(Path(held));
+        EXPECT_FALSE(plat::ReplaceFile(Path("src"), Path("old"))) << held;
+    }
+    EXPECT_EQ(Read("src"), "S");
+    EXPECT_EQ(Read("old"), "N");
+}
+
+TEST_F(Files, ReplaceAcrossFileSystems)
+{
+    if (!fs::is_directory("/dev/shm")) GTEST_SKIP();
+    std::string other = "/dev/shm/morvek-replace-" + std::to_string(::getpid());
+    std::ofstream(other) << "old";
+    Write("a", "across");
+    EXPECT_TRUE(plat::ReplaceFile(Path("a"), other));
+    EXPECT_FALSE(fs::exists(Path("a")));
+    std::ifstream in(other);
+    std::string content;
+    in >> content;
+    EXPECT_EQ(content, "across");
+    fs::remove(other);
+}
+
 TEST_F(Files, CopyReplacesOnlyWhenAllowed)
 {
     Write("src", "new");

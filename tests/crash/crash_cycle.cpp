@@ -1,0 +1,117 @@
+// morvek-crash-cycle ROOT: one cycle of the program's work - the device transfer,
+// then the merge run, as the main window runs them - on the folder ROOT, with a
+// crash on request.
+//
+// ROOT holds Geraete/ (the simulated devices, each with \Daten\~Inventur.txt),
+// Sicherung/, Ausgabe/, master.csv and export.csv; the merge adds ("Addieren").
+// With MORVEK_ABSTURZ_BEI_SCHRITT=<k> the process ends at once (SIGKILL) right
+// before its k-th step that changes a file or asks a device to hand over or remove
+// its record file. It prints the number of steps it took.
+#include "device/GelmarLibrary.h"
+#include "device/Transfer.h"
+#include "merge/MergeRun.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+
+#include <signal.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+std::atomic<long> steps{0};
+long crashAt = 0;
+
+void Step(const char*, const AnsiString&)
+{
+    if (++steps == crashAt) ::raise(SIGKILL);
+}
+
+// The library as the cycle sees it, with its hand-over and removal counted as steps.
+class CountingGelmar final : public IGelmar {
+public:
+    explicit CountingGelmar(IGelmar& inner) : inner_(inner) {}
+    std::int32_t CountDevices() override { return inner_.CountDevices(); }
+    std::int32_t DescriptionLength() override { return inner_.DescriptionLength(); }
+    std::int32_t Describe(std::int32_t index, char* buffer, std::int32_t* length) override
+    {
+        return inner_.Describe(index, buffer, length);
+    }
+    std::int32_t Open(std::int32_t kind, std::int32_t number) override
+    {
+        return inner_.Open(kind, number);
+    }
+    std::int32_t Fetch(std::int32_t handle, const char* devicePath, const char* pcPath) override
+    {
+        Step("fetch", pcPath);
+        return inner_.Fetch(handle, devicePath, pcPath);
+    }
+    std::int32_t Remove(std::int32_t handle, const char* devicePath) override
+    {
+        Step("remove", devicePath);
+        return inner_.Remove(handle, devicePath);
+    }
+    std::int32_t Send(std::int32_t handle, const char* pcPath, const char* devicePath) override
+    {
+        return inner_.Send(handle, pcPath, devicePath);
+    }
+    std::int32_t Close(std::int32_t handle) override { return inner_.Close(handle); }
+
+private:
+    IGelmar& inner_;
+};
+
+class Host final : public ITransferHost, public IMergeHost {
+public:
+    void Message(const String& text) override
+    {
+        std::fprintf(stderr, "%s\n", ToUtf8(text).c_str());
+    }
+    void CloseMainWindow() override { std::fputs("(Hauptfenster geschlossen)\n", stderr); }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fputs("Aufruf: morvek-crash-cycle ORDNER\n", stderr);
+        return 2;
+    }
+    const std::string root = std::filesystem::absolute(argv[1]).string() + "/";
+    if (const char* at = std::getenv("MORVEK_ABSTURZ_BEI_SCHRITT")) crashAt = std::atol(at);
+    plat::testing::SetStepHook(Step);
+
+    std::string error;
+    auto library = LoadGelmarLibrary(std::filesystem::path(argv[0]).parent_path().string(), error);
+    if (!library) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    CountingGelmar gelmar(*library);
+    Host host;
+
+    TransferSettings transfer;
+    transfer.Source_Datei = u"\\Daten\\~Inventur.txt";
+    transfer.Sicherungspfad = FromUtf8(root + "Sicherung/");
+    transfer.Ausgabepfad = FromUtf8(root + "Ausgabe/");
+    TransferBuffers buffers;
+    RunTransfer(transfer, gelmar, buffers, host);
+
+    MergeSettings merge;
+    merge.Trennzeichen = u";";
+    merge.Modus = 1;
+    merge.CSV_Datei = FromUtf8(root + "master.csv");
+    merge.Ausgabepfad = transfer.Ausgabepfad;
+    merge.Sicherungspfad = transfer.Sicherungspfad;
+    merge.Export_Datei = FromUtf8(root + "export.csv");
+    TStringList keys, quantities;
+    RunMerge(merge, keys, quantities, host);
+
+    std::printf("%ld\n", steps.load());
+    return 0;
+}

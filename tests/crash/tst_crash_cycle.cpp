@@ -1,0 +1,250 @@
+// The program killed (SIGKILL) before every step of a cycle that changes a file or
+// asks the device for its record file, and once in the middle of the device's
+// hand-over. After each kill, and again after a restart and one more cycle: the
+// master list is unchanged, the export file is the previous or the complete new
+// one, no half file stands under a name that others take files from, and the
+// record file is merged exactly once.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kOldExport = "alter Export\r\n";
+
+std::optional<std::string> Read(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Write(const fs::path& path, const std::string& content)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// A master list big enough that the merge writes its output in several pieces,
+// and records out of list order (so the merge also writes "__temp.txt"), with
+// missing keys and a bad quantity.
+struct Lists {
+    std::string master, records;
+    Lists()
+    {
+        for (int i = 0; i < 60000; ++i)
+            master += std::to_string(4000000000000 + i * 7) + ";" + std::to_string(i % 50) +
+                      ";Artikel " + std::to_string(i) + ";Lager 1\r\n";
+        std::mt19937 random(7);
+        std::vector<std::string> lines;
+        for (int i = 0; i < 40; ++i)
+            lines.push_back(std::to_string(4000000000000 + (random() % 60000) * 7) + ";" +
+                            std::to_string(1 + random() % 9));
+        lines.push_back("999;1");
+        lines.push_back("4000000000007;x");
+        std::shuffle(lines.begin(), lines.end(), random);
+        for (const auto& line : lines)
+            records += line + "\r\n";
+    }
+};
+
+const Lists& TheLists()
+{
+    static const Lists lists;
+    return lists;
+}
+
+struct Outcome {
+    bool killed = false;
+    int status = -1;
+    std::string out;
+};
+
+class CrashCycle : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "morvek-crash-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        base_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(base_); }
+
+    // A fresh setup: one device holding the record file, an earlier export file.
+    fs::path Fresh(const std::string& name)
+    {
+        const fs::path root = base_ / name;
+        Write(Device(root), TheLists().records);
+        Write(root / "master.csv", TheLists().master);
+        Write(root / "export.csv", kOldExport);
+        fs::create_directories(root / "Sicherung");
+        fs::create_directories(root / "Ausgabe");
+        return root;
+    }
+    static fs::path Device(const fs::path& root)
+    {
+        return root / "Geraete" / "Geraet1" / "Daten" / "~Inventur.txt";
+    }
+
+    // One cycle in a process of its own; extra holds further environment settings.
+    Outcome Cycle(const fs::path& root, const std::vector<std::string>& extra = {})
+    {
+        std::vector<std::string> env = {"GELMAR_GERAETE=" + (root / "Geraete").string()};
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("GELMAR_", 0) != 0 && entry.rfind("MORVEK_ABSTURZ", 0) != 0)
+                env.push_back(entry);
+        }
+        env.insert(env.end(), extra.begin(), extra.end());
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const fs::path out = root.string() + ".out";
+        std::string program = std::string(MORVEK_BIN_DIR) + "/morvek-crash-cycle";
+        std::string rootArg = root.string();
+        char* argv[] = {program.data(), rootArg.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        Outcome outcome;
+        const int spawned =
+            posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return outcome;
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        outcome.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        outcome.out = Read(out).value_or("");
+        fs::remove(out);
+        return outcome;
+    }
+
+    // What holds after any kill.
+    void CheckAfterKill(const fs::path& root, const std::map<std::string, std::string>& done)
+    {
+        const std::string& records = TheLists().records;
+        EXPECT_EQ(Read(root / "master.csv"), TheLists().master);
+        const auto exported = Read(root / "export.csv");
+        ASSERT_TRUE(exported) << "the export file is missing";
+        EXPECT_TRUE(*exported == kOldExport || *exported == done.at("export"))
+            << "partial export file of " << exported->size() << " bytes";
+        const auto onDevice = Read(Device(root));
+        if (onDevice) {
+            EXPECT_EQ(*onDevice, records);
+        }
+
+        // Files under the names the program hands on are whole; the rest are its
+        // working files, and a folder holds nothing else.
+        for (const auto& entry : fs::directory_iterator(root / "Sicherung")) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0) continue;
+            EXPECT_TRUE((name[0] == '~' || name.rfind("Inventur", 0) == 0) &&
+                        name.compare(name.size() - 4, 4, ".txt") == 0)
+                << name;
+            EXPECT_EQ(Read(entry.path()), records) << name;
+        }
+        bool pending = false;
+        for (const auto& entry : fs::directory_iterator(root / "Ausgabe")) {
+            const std::string name = entry.path().filename().string();
+            if (name == "~Inventur.txt") {
+                pending = true;
+                EXPECT_EQ(Read(entry.path()), records);
+            } else {
+                EXPECT_TRUE(name == "_temp.txt" || name == "__temp.txt" ||
+                            name == "Nicht_angelegt.CSV" || name[0] == '.')
+                    << name;
+            }
+        }
+        // The records are still on their way into the export file, or in it.
+        EXPECT_TRUE(onDevice || pending || *exported == done.at("export"));
+    }
+
+    // What holds once the restarted program has run one more cycle.
+    void CheckAfterRestart(const fs::path& root, const std::map<std::string, std::string>& done)
+    {
+        CheckAfterKill(root, done);
+        EXPECT_EQ(Read(root / "export.csv"), done.at("export"));
+        EXPECT_FALSE(fs::exists(Device(root)));
+        EXPECT_FALSE(fs::exists(root / "Ausgabe" / "~Inventur.txt"));
+        int merged = 0;
+        for (const auto& entry : fs::directory_iterator(root / "Sicherung"))
+            merged += entry.path().filename().string().rfind("Inventur", 0) == 0;
+        EXPECT_EQ(merged, 1) << "record files moved out of the output folder";
+        EXPECT_EQ(Read(root / "Ausgabe" / "Nicht_angelegt.CSV"), done.at("side"));
+        EXPECT_EQ(Read(root / "Ausgabe" / "__temp.txt"), done.at("rewind"));
+    }
+
+    fs::path base_;
+};
+
+TEST_F(CrashCycle, KilledBeforeEveryStepNothingIsLost)
+{
+    // The cycle without a crash gives the files every other run must end with.
+    const fs::path clean = Fresh("clean");
+    const Outcome run = Cycle(clean);
+    ASSERT_EQ(run.status, 0);
+    const long steps = std::stol(run.out);
+    std::map<std::string, std::string> done = {
+        {"export", Read(clean / "export.csv").value_or("")},
+        {"side", Read(clean / "Ausgabe" / "Nicht_angelegt.CSV").value_or("-")},
+        {"rewind", Read(clean / "Ausgabe" / "__temp.txt").value_or("-")},
+    };
+    ASSERT_NE(done["export"], kOldExport);
+    ASSERT_NE(done["side"], "");
+    ASSERT_NE(done["rewind"], "-");
+    ASSERT_GT(steps, 20);
+
+    for (long k = 1; k <= steps; ++k) {
+        SCOPED_TRACE("killed before step " + std::to_string(k) + " of " + std::to_string(steps));
+        const fs::path root = Fresh("k" + std::to_string(k));
+        ASSERT_TRUE(Cycle(root, {"MORVEK_ABSTURZ_BEI_SCHRITT=" + std::to_string(k)}).killed);
+        CheckAfterKill(root, done);
+        ASSERT_EQ(Cycle(root).status, 0);
+        CheckAfterRestart(root, done);
+        fs::remove_all(root);
+    }
+}
+
+TEST_F(CrashCycle, KilledInTheMiddleOfTheHandOver)
+{
+    const fs::path clean = Fresh("clean");
+    ASSERT_EQ(Cycle(clean).status, 0);
+    const std::map<std::string, std::string> done = {
+        {"export", Read(clean / "export.csv").value_or("")},
+        {"side", Read(clean / "Ausgabe" / "Nicht_angelegt.CSV").value_or("-")},
+        {"rewind", Read(clean / "Ausgabe" / "__temp.txt").value_or("-")},
+    };
+    for (const std::size_t bytes : {std::size_t{0}, TheLists().records.size() / 2}) {
+        SCOPED_TRACE("after " + std::to_string(bytes) + " bytes");
+        const fs::path root = Fresh("b" + std::to_string(bytes));
+        ASSERT_TRUE(Cycle(root, {"GELMAR_ABSTURZ_NACH_BYTES=" + std::to_string(bytes)}).killed);
+        CheckAfterKill(root, done);
+        ASSERT_EQ(Cycle(root).status, 0);
+        CheckAfterRestart(root, done);
+    }
+}
+
+} // namespace
