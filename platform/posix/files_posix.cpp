@@ -99,15 +99,6 @@ std::string NameOf(const std::string& native)
     return slash == std::string::npos ? native : native.substr(slash + 1);
 }
 
-// Makes a rename in the folder of `native` durable.
-void SyncFolder(const std::string& native)
-{
-    int fd = ::open(FolderOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // Copies `from` to `to` through a temporary file beside `to`, so that `to` is
 // never seen half written; with noReplace the final step fails when `to` exists.
 bool CopyVia(const std::string& from, const std::string& to, bool noReplace,
@@ -246,15 +237,12 @@ bool ReplaceFile(const AnsiString& from, const AnsiString& to)
     if (from.empty() || to.empty() || !Exists(src) || IsDir(src) || HeldByOther(src)) return false;
     if (IsDir(dst) || HeldByOther(dst)) return false;
     Step("replace", to);
-    if (::rename(src.c_str(), dst.c_str()) == 0) {
-        SyncFolder(dst);
-        return true;
-    }
+    // The source was synced when it was written; the journal keeps the rename whole.
+    if (::rename(src.c_str(), dst.c_str()) == 0) return true;
     if (errno != EXDEV) return false;
     // Another file system: a whole copy beside the target takes its place in one
     // rename; only then does the source go.
     if (!CopyVia(src, dst, false, to)) return false;
-    SyncFolder(dst);
     ::unlink(src.c_str());
     return true;
 }
