@@ -9,7 +9,7 @@ namespace {
 // A buffer no larger than the input needs: a small list costs no large allocation.
 std::size_t BufferFor(std::uint64_t size)
 {
-    return static_cast<std::size_t>(std::clamp<std::uint64_t>(size + 1, 1 << 12, 1 << 20));
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(size + 1, 1 << 12, kReadChunk));
 }
 } // namespace
 

@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <future>
+#include <functional>
+#include <optional>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -171,7 +173,8 @@ private:
         {
             return rewind ? plan.RewindText(line) : line.tail;
         }
-        // The chunk of the master list that starts at file offset `offset`.
+        // The chunk of the master list that starts at file offset `offset`; its
+        // bytes are written from the chunk itself, before the next chunk is read.
         void Take(std::string_view chunk, std::uint64_t offset)
         {
             const std::uint64_t chunkEnd = offset + chunk.size();
@@ -179,52 +182,83 @@ private:
             while (at < chunkEnd) {
                 if (next < changed.size() && changed[next]->tailBegin < chunkEnd) {
                     const IndexedLine& line = *changed[next++];
-                    file.Write(chunk.substr(at - offset, line.tailBegin - at));
-                    file.Write(TextOf(line));
+                    file.Gather(chunk.substr(at - offset, line.tailBegin - at));
+                    file.Gather(TextOf(line));
                     at = skipUntil = line.tailEnd;
                 } else {
-                    file.Write(chunk.substr(at - offset));
+                    file.Gather(chunk.substr(at - offset));
                     at = chunkEnd;
                 }
             }
+            file.WritePending();
         }
         // A changed last line that ends right after its separator.
         void Finish()
         {
             for (; next < changed.size(); ++next)
-                file.Write(TextOf(*changed[next]));
+                file.Gather(TextOf(*changed[next]));
+            file.WritePending();
         }
     };
 
     // Copies the master list into the merge output and, when the search would have
-    // taken its input over, into the rewind copy; the two are written side by side
-    // on two threads from the same chunk of the list.
+    // taken its input over, into the rewind copy; the two are written side by side,
+    // the rewind copy on a thread of its own, from the same chunk of the list.
     void WriteOutputs()
     {
         if (!in_.Restart()) Fail(ReadFailed(paths_.master));
         const std::vector<const IndexedLine*> changed = plan_.ChangedLines();
-        const bool withRewind = rewind_.IsOpen();
         Version output{out_, plan_, changed, false};
         Version rewind{rewind_, plan_, changed, true};
+        std::string_view chunk;
         std::uint64_t offset = 0; // file offset of the chunk's first byte
+        std::optional<Helper> helper;
+        if (rewind_.IsOpen()) helper.emplace([&] { rewind.Take(chunk, offset); });
         for (;;) {
-            const std::string_view chunk = in_.NextChunk();
+            chunk = in_.NextChunk();
             if (chunk.empty()) break;
-            if (withRewind) {
-                auto other = std::async(std::launch::async, [&] { rewind.Take(chunk, offset); });
-                output.Take(chunk, offset);
-                other.get();
-            } else {
-                output.Take(chunk, offset);
-            }
+            if (helper) helper->Start();
+            output.Take(chunk, offset);
+            if (helper) helper->Wait();
             offset += chunk.size();
             if (out_.Failed()) Fail(WriteFailed(paths_.output));
-            if (withRewind && rewind_.Failed()) Fail(WriteFailed(paths_.rewind));
+            if (helper && rewind_.Failed()) Fail(WriteFailed(paths_.rewind));
         }
         if (in_.Failed()) Fail(ReadFailed(paths_.master));
         output.Finish();
-        if (withRewind) rewind.Finish();
+        if (helper) rewind.Finish();
     }
+
+    // One job run again and again on a thread of its own, one run at a time; a
+    // thread per chunk would cost more than writing the chunk.
+    class Helper {
+    public:
+        explicit Helper(std::function<void()> job)
+            : job_(std::move(job)), thread_([this] {
+                  for (;;) {
+                      start_.acquire();
+                      if (quit_) return;
+                      job_();
+                      done_.release();
+                  }
+              })
+        {
+        }
+        ~Helper()
+        {
+            quit_ = true;
+            start_.release();
+            thread_.join();
+        }
+        void Start() { start_.release(); }
+        void Wait() { done_.acquire(); }
+
+    private:
+        std::function<void()> job_;
+        std::binary_semaphore start_{0}, done_{0};
+        bool quit_ = false; // read by the thread only after start_ is released
+        std::thread thread_;
+    };
 
     const MergePaths& paths_;
     IMergeHost& host_;

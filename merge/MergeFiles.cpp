@@ -3,10 +3,6 @@
 #include <algorithm>
 
 namespace merge {
-namespace {
-constexpr std::size_t kReadChunk = 1 << 20;
-}
-
 bool InputFile::Open(const AnsiString& path)
 {
     path_ = path;
@@ -76,6 +72,7 @@ bool OutputFile::Create(const AnsiString& path)
 {
     path_ = path;
     buffer_.clear();
+    pending_.clear();
     buffer_.reserve(kCapacity);
     failed_ = false;
     return file_.Open(path, plat::TFile::Mode::Create);
@@ -91,6 +88,15 @@ void OutputFile::Spill(std::string_view bytes)
     }
 }
 
+bool OutputFile::WritePending()
+{
+    if (pending_.empty()) return !failed_;
+    Flush();
+    if (!failed_ && !file_.WritePieces(pending_.data(), pending_.size())) failed_ = true;
+    pending_.clear();
+    return !failed_;
+}
+
 bool OutputFile::Flush()
 {
     if (!buffer_.empty()) {
@@ -103,6 +109,7 @@ bool OutputFile::Flush()
 bool OutputFile::Close()
 {
     if (!file_.IsOpen()) return !failed_;
+    WritePending();
     Flush();
     if (!file_.Close()) failed_ = true;
     return !failed_;

@@ -13,6 +13,10 @@
 
 namespace merge {
 
+// The size of the pieces the merge reads its files in: small enough that a piece is
+// still in the processor's cache when it is scanned and written on.
+inline constexpr std::size_t kReadChunk = std::size_t{1} << 18;
+
 // A file read front to back, one byte or one chunk at a time.
 class InputFile {
 public:
@@ -65,6 +69,7 @@ public:
     void SetScratch() { file_.SetSyncOnClose(false); }
     void Write(std::string_view bytes)
     {
+        if (!pending_.empty()) WritePending();
         if (buffer_.size() + bytes.size() > kCapacity)
             Spill(bytes);
         else
@@ -72,9 +77,17 @@ public:
     }
     void Put(char byte)
     {
+        if (!pending_.empty()) WritePending();
         if (buffer_.size() >= kCapacity) Flush();
         buffer_.push_back(byte);
     }
+    // Adds bytes that stay where they are until WritePending(), which writes them
+    // from there, without a copy (after anything Write buffered).
+    void Gather(std::string_view bytes)
+    {
+        if (!bytes.empty()) pending_.push_back({bytes.data(), bytes.size()});
+    }
+    bool WritePending();
     // True while every byte so far has reached the file.
     bool Flush();
     bool Failed() const { return failed_; }
@@ -90,6 +103,7 @@ private:
     plat::TFile file_;
     AnsiString path_;
     std::string buffer_;
+    std::vector<plat::TFile::Piece> pending_;
     bool failed_ = false;
 };
 

@@ -62,6 +62,14 @@ public:
     std::int64_t ReadAt(std::int64_t offset, void* buffer, std::size_t count) const;
     // True when every byte was written.
     bool Write(const void* buffer, std::size_t count);
+    // One piece of a gathered write.
+    struct Piece {
+        const void* data;
+        std::size_t size;
+    };
+    // Writes the pieces one after the other, as one Write of them joined would, but
+    // without joining them first. True when every byte was written.
+    bool WritePieces(const Piece* pieces, std::size_t count);
     // True when the file was closed cleanly (all data handed to the system).
     bool Close();
     const AnsiString& Path() const { return path_; }

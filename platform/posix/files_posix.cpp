@@ -9,11 +9,13 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <mutex>
 #include <vector>
 
@@ -381,6 +383,50 @@ bool TFile::Write(const void* buffer, std::size_t count)
     if (!WriteAll(fd_, data, count)) return false;
     position_ += static_cast<std::int64_t>(count);
     return !faulted;
+}
+
+bool TFile::WritePieces(const Piece* pieces, std::size_t count)
+{
+    if (fd_ < 0) return false;
+    if (writeFault_ >= 0) {
+        // The injected fault is placed by Write; piece by piece, it lands the same.
+        bool ok = true;
+        for (std::size_t i = 0; i < count && ok; ++i)
+            ok = Write(pieces[i].data, pieces[i].size);
+        return ok;
+    }
+    Step("write", path_);
+    written_ = true;
+    std::vector<iovec> vec;
+    vec.reserve(std::min<std::size_t>(count, IOV_MAX));
+    std::size_t next = 0;
+    while (next < count) {
+        vec.clear();
+        while (next < count && vec.size() < IOV_MAX) {
+            if (pieces[next].size > 0)
+                vec.push_back({const_cast<void*>(pieces[next].data), pieces[next].size});
+            ++next;
+        }
+        std::size_t first = 0;
+        while (first < vec.size()) {
+            const ssize_t n =
+                ::writev(fd_, vec.data() + first, static_cast<int>(vec.size() - first));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            position_ += n;
+            // A short write: go on behind the bytes that were written.
+            auto done = static_cast<std::size_t>(n);
+            while (first < vec.size() && done >= vec[first].iov_len)
+                done -= vec[first++].iov_len;
+            if (done > 0) {
+                vec[first].iov_base = static_cast<char*>(vec[first].iov_base) + done;
+                vec[first].iov_len -= done;
+            }
+        }
+    }
+    return true;
 }
 
 bool TFile::Close()

@@ -4,6 +4,7 @@
 #include "ReferenceMerge.h"
 
 #include "merge/MasterMerge.h"
+#include "merge/MergeFiles.h"
 #include "platform/codepage.h"
 #include "platform/sysutils.h"
 
@@ -265,7 +266,7 @@ TEST(MergeDifferential, LargerLists)
 TEST(MergeDifferential, LinesAcrossReadBuffers)
 {
     TwoFolders dirs;
-    constexpr std::size_t kBuffer = 1 << 20; // the read buffer of the merge
+    constexpr std::size_t kBuffer = merge::kReadChunk; // the read buffer of the merge
     for (std::size_t cut = kBuffer - 4; cut <= kBuffer + 2; ++cut) {
         for (const char* end : {"\r\n", "\r", "\n"}) {
             Case c;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -260,6 +261,26 @@ TEST_F(Files, WildcardSearch)
     EXPECT_EQ(name, "out~x.txt");
     EXPECT_FALSE(plat::FindFirstMatch(Path("~*.csv"), name));
     EXPECT_FALSE(plat::FindFirstMatch(Path("nofolder/~*.txt"), name));
+}
+
+// More pieces than one system call takes, empty ones among them.
+TEST_F(Files, WritePiecesWritesThemJoined)
+{
+    std::vector<std::string> texts;
+    std::vector<TFile::Piece> pieces;
+    std::string joined;
+    for (int i = 0; i < 3000; ++i)
+        texts.push_back(i % 7 == 0 ? std::string() : std::to_string(i) + ";");
+    for (const auto& t : texts) {
+        pieces.push_back({t.data(), t.size()});
+        joined += t;
+    }
+    TFile out;
+    ASSERT_TRUE(out.Open(Path("pieces.txt"), TFile::Mode::Create));
+    EXPECT_TRUE(out.WritePieces(pieces.data(), pieces.size()));
+    EXPECT_TRUE(out.Write("!", 1));
+    EXPECT_TRUE(out.Close());
+    EXPECT_EQ(Read("pieces.txt"), joined + "!");
 }
 
 TEST_F(Files, InjectedFaults)
