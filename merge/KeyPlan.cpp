@@ -14,6 +14,7 @@ KeyPlan::KeyPlan(char separator, const MergeSettings& settings, const TStringLis
     : sep_(separator), settings_(settings), keys_(keys), quantities_(quantities)
 {
     const int count = keys.Count();
+    keyIds_.Reserve(static_cast<std::size_t>(count));
     ansiKeys_.reserve(static_cast<std::size_t>(count));
     for (int u = 0; u < count; ++u)
         ansiKeys_.push_back(ToAnsi(keys[u]));

@@ -54,6 +54,10 @@ public:
     bool Classify(std::string_view content, std::uint64_t offset, std::uint64_t number,
                   Hit& hit) const;
     void AddHits(std::vector<Hit>& hits, std::uint64_t lineBase, std::uint64_t lineCount);
+    // Room for this many remembered lines; and the number of distinct device keys, a
+    // guess for how many lines a list holds with them.
+    void ReserveLines(std::size_t lines) { lines_.reserve(lines); }
+    std::size_t DistinctKeys() const { return keyIds_.Size(); }
 
     // Plays the key loop through, writing the side file's lines in their order.
     void Run(OutputFile& side);

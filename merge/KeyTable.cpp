@@ -70,7 +70,20 @@ void KeyTable::Mark(std::uint64_t hash)
 
 void KeyTable::Grow()
 {
-    const std::size_t size = slots_.empty() ? 64 : slots_.size() * 2;
+    Rebuild(slots_.empty() ? 64 : slots_.size() * 2);
+}
+
+void KeyTable::Reserve(std::size_t keys)
+{
+    std::size_t size = 64;
+    while (size < keys * 4)
+        size *= 2;
+    keys_.reserve(keys);
+    if (size > slots_.size()) Rebuild(size);
+}
+
+void KeyTable::Rebuild(std::size_t size)
+{
     slots_.assign(size, Slot{});
     mask_ = size - 1;
     // 16 filter bits per key at a quarter-full table (slots are 4 per key).

@@ -17,6 +17,8 @@ public:
     // The key's number, or kNone.
     std::uint32_t Find(std::string_view key) const;
     std::uint32_t Size() const { return static_cast<std::uint32_t>(keys_.size()); }
+    // Makes room for this many keys at once, instead of growing step by step.
+    void Reserve(std::size_t keys);
 
 private:
     struct Slot {
@@ -25,6 +27,7 @@ private:
     };
     static std::uint64_t Hash(std::string_view key);
     void Grow();
+    void Rebuild(std::size_t slots);
 
     // Two bits per key in a bit array small enough to stay in the processor's
     // nearest cache: most master keys are no device keys and are turned away here.

@@ -97,6 +97,7 @@ private:
         IndexPiece(0, split, first);
         other.join();
         if (first.failed || second.failed) Fail(ReadFailed(paths_.master));
+        plan_.ReserveLines(first.hits.size() + second.hits.size());
         plan_.AddHits(first.hits, 0, first.lines);
         plan_.AddHits(second.hits, first.lines, second.lines);
     }
@@ -136,6 +137,7 @@ private:
             begin, end - begin);
         MasterLine line;
         KeyPlan::Hit hit;
+        piece.hits.reserve(plan_.DistinctKeys() / 2 + 16);
         while (lines.Next(line)) {
             if (plan_.Classify(line.content, line.offset, piece.lines, hit))
                 piece.hits.push_back(std::move(hit));
