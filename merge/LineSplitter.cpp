@@ -1,7 +1,12 @@
 #include "merge/LineSplitter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace merge {
 
@@ -26,20 +31,24 @@ LineSplitter::LineSplitter(Reader read, std::uint64_t base, std::uint64_t size)
 
 namespace {
 
-// The first CR or LF in data[from, end), or end.
+// The first CR or LF in data[from, end), or end. Lines are short: one pass over
+// sixteen bytes at a time beats two library searches per line.
 std::size_t FindLineEnd(const char* data, std::size_t from, std::size_t end)
 {
-    const std::size_t n = end - from;
-    const void* lf = std::memchr(data + from, '\n', n);
-    const std::size_t stop =
-        lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : end;
-    // A CR can only come before the LF: lines mostly end in CR LF or LF.
-    if (stop > from && data[stop - 1] == '\r') {
-        const void* cr = std::memchr(data + from, '\r', stop - 1 - from);
-        return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : stop - 1;
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= end; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const auto hits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+        if (hits != 0) return i + static_cast<std::size_t>(std::countr_zero(hits));
     }
-    const void* cr = std::memchr(data + from, '\r', stop - from);
-    return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : stop;
+#endif
+    for (; i < end; ++i)
+        if (data[i] == '\n' || data[i] == '\r') return i;
+    return end;
 }
 
 } // namespace
