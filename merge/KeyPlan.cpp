@@ -1,5 +1,6 @@
 #include "merge/KeyPlan.h"
 
+#include "merge/ByteScan.h"
 #include "merge/MergeFiles.h"
 #include "merge/QuantityText.h"
 #include "platform/codepage.h"
@@ -27,10 +28,8 @@ KeyPlan::KeyPlan(char separator, const MergeSettings& settings, const TStringLis
 bool KeyPlan::Classify(std::string_view content, std::uint64_t offset, std::uint64_t number,
                        Hit& hit) const
 {
-    const void* sep = std::memchr(content.data(), sep_, content.size());
-    if (!sep) return false; // no separator: copied as it is, never matches
-    const std::size_t keyLength =
-        static_cast<std::size_t>(static_cast<const char*>(sep) - content.data());
+    const std::size_t keyLength = FindByte(content.data(), content.size(), sep_);
+    if (keyLength == content.size()) return false; // no separator: copied as it is
     const std::uint32_t id = keyIds_.Find(content.substr(0, keyLength));
     if (id == KeyTable::kNone) return false;
     hit.number = number;

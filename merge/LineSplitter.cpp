@@ -1,12 +1,9 @@
 #include "merge/LineSplitter.h"
 
-#include <algorithm>
-#include <bit>
-#include <cstring>
+#include "merge/ByteScan.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <algorithm>
+#include <cstring>
 
 namespace merge {
 
@@ -28,30 +25,6 @@ LineSplitter::LineSplitter(Reader read, std::uint64_t base, std::uint64_t size)
     : read_(std::move(read)), buffer_(BufferFor(size)), base_(base)
 {
 }
-
-namespace {
-
-// The first CR or LF in data[from, end), or end. Lines are short: one pass over
-// sixteen bytes at a time beats two library searches per line.
-std::size_t FindLineEnd(const char* data, std::size_t from, std::size_t end)
-{
-    std::size_t i = from;
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    for (; i + 16 <= end; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const auto hits = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
-        if (hits != 0) return i + static_cast<std::size_t>(std::countr_zero(hits));
-    }
-#endif
-    for (; i < end; ++i)
-        if (data[i] == '\n' || data[i] == '\r') return i;
-    return end;
-}
-
-} // namespace
 
 bool LineSplitter::Fill()
 {
