@@ -286,6 +286,30 @@ TEST_F(Surroundings, ReadOnlyFolder)
     }
 }
 
+// A read-only output folder that still holds the merge output of an earlier run
+// that stopped: the merge writes into it and completes, but neither the record file
+// nor the merge output can leave the folder. The export file must stay as it was.
+// Disabled while the export step deletes the export file before it moves the merge
+// output onto its name: the move fails here and the export file is gone. Enabled
+// once the export file is replaced in one step.
+TEST_F(Surroundings, DISABLED_ReadOnlyOutputFolderKeepsTheExportFile)
+{
+    const std::string master = "A;1\r\nB;2\r\n";
+    Seed(master, "A;3\r\n");
+    WriteBytes(dir.Out("_temp.txt"), "halb");
+    WriteBytes(dir.Out("Nicht_angelegt.CSV"), "");
+    ASSERT_EQ(::chmod(dir.Out().c_str(), 0555), 0);
+    RunResult result;
+    std::string why;
+    const bool ran = RunRestricted({-1, {P(dir.Out())}}, result, why);
+    ::chmod(dir.Out().c_str(), 0755);
+    if (!ran) GTEST_SKIP() << "a read-only folder cannot be had here: " << why;
+    EXPECT_EQ(result.closes, 2);
+    EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), kExport);
+    EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt")), "A;3\r\n");
+    ExpectNextRunGoesThrough("A;3\r\n", "A;3\r\nB;2\r\n");
+}
+
 // Another program holds the master list or the record file (an exclusive lock
 // from another process): the run stops with the program's message and moves
 // nothing; the run after the release goes through.
