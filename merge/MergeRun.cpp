@@ -24,9 +24,12 @@ bool Preconditions(const MergeSettings& s)
            plat::DirectoryExists(ToAnsi(s.Sicherungspfad));
 }
 
-// Fills both lists from the line list, dropping the lines without a record, and
-// runs the merge once, right after the last line has been examined.
-MergeOutcome ReadRecordsAndMerge(TStringList& lines, char separator,
+// Fills both lists from the line list, passing over the lines without a record, and
+// runs the merge once, right after the last line has been examined (a file without
+// lines never starts it). The lines without a record are not deleted from the list
+// one by one: nothing reads the list afterwards, and each deletion would move every
+// later line, which made a record file of a few megabytes of such lines take hours.
+MergeOutcome ReadRecordsAndMerge(const TStringList& lines, char separator,
                                  const AnsiString& mergeOutputPath, const MergeSettings& settings,
                                  TStringList& Schluessel_Liste, TStringList& Mengen_Liste,
                                  IMergeHost& host)
@@ -37,23 +40,17 @@ MergeOutcome ReadRecordsAndMerge(TStringList& lines, char separator,
     const String quote = settings.Anfuehrzeichen ? String(u"\"") : String();
     Schluessel_Liste.Clear();
     Mengen_Liste.Clear();
-    MergeOutcome outcome = MergeOutcome::NothingToMerge;
-    int i = 0;
-    while (i < lines.Count()) {
+    if (lines.Count() == 0) return MergeOutcome::NothingToMerge;
+    for (const String& line : lines.Items()) {
         String key;
         String quantity;
-        if (merge::TakeRecord(lines[i], sepChar, key, quantity)) {
+        if (merge::TakeRecord(line, sepChar, key, quantity)) {
             Schluessel_Liste.Add(quote + key + quote);
             Mengen_Liste.Add(quote + quantity + quote);
-            ++i;
-        } else {
-            lines.Delete(i);
         }
-        if (Schluessel_Liste.Count() == lines.Count())
-            outcome = Stammliste_Abgleichen(separator, mergeOutputPath, settings, Schluessel_Liste,
-                                            Mengen_Liste, host);
     }
-    return outcome;
+    return Stammliste_Abgleichen(separator, mergeOutputPath, settings, Schluessel_Liste,
+                                 Mengen_Liste, host);
 }
 
 } // namespace

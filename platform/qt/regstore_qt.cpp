@@ -1,10 +1,8 @@
 // The registry store's file side: locking with QLockFile, atomic replace with
-// QSaveFile (the way Qt's own settings files are written), POSIX for the access
-// checks and the folder's permissions.
+// QSaveFile (the way Qt's own settings files are written), POSIX for reading, the
+// access checks and the folder's permissions.
 #include "platform/regstore.h"
 
-#include <QByteArray>
-#include <QFile>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QString>
@@ -106,30 +104,43 @@ void WarnOnce(const std::string& path, const std::string& reason)
 struct FileState {
     bool exists = false;
     bool usable = false;
-    QByteArray bytes;
+    std::string bytes;
     regfile::Hive hive;
 };
 
+// Reads the file through one descriptor to its end. An existence test by name
+// first is not safe: QFile::exists() reports the file missing now and then while
+// another process renames its new version over it, and the store then read as
+// empty, every value as absent.
 FileState ReadFile(const std::string& path)
 {
     FileState state;
-    QFile file(Q(path));
-    if (!file.exists()) {
-        state.usable = true;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            state.usable = true;
+            return state;
+        }
+        state.exists = true;
+        WarnOnce(path, std::strerror(errno));
         return state;
     }
     state.exists = true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        WarnOnce(path, U(file.errorString()));
-        return state;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const std::string reason = std::strerror(errno);
+            ::close(fd);
+            WarnOnce(path, reason);
+            return state;
+        }
+        if (n == 0) break;
+        state.bytes.append(buffer, static_cast<std::size_t>(n));
     }
-    state.bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        WarnOnce(path, U(file.errorString()));
-        return state;
-    }
-    auto parsed = regfile::Parse(
-        std::string_view(state.bytes.constData(), static_cast<std::size_t>(state.bytes.size())));
+    ::close(fd);
+    auto parsed = regfile::Parse(state.bytes);
     if (!parsed.ok) {
         WarnOnce(path, "Zeile " + std::to_string(parsed.line) + ": " + parsed.error);
         return state;
@@ -208,9 +219,7 @@ std::string Update(const std::function<bool(regfile::Hive&, std::string& error)>
     if (!change(state.hive, error)) return error;
 
     const std::string text = regfile::Serialize(state.hive);
-    if (state.exists && std::string_view(state.bytes.constData(),
-                                         static_cast<std::size_t>(state.bytes.size())) == text)
-        return {};
+    if (state.exists && state.bytes == text) return {};
 
     QSaveFile file(Q(path));
     if (!file.open(QIODevice::WriteOnly))

@@ -169,6 +169,87 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingCase{"Neither", false, false, {"Communication.dll fehlt!"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A store file that cannot be read: the program starts with the design states, says
+// nothing in a box, and neither the start, nor "OK", nor the close writes the file.
+struct DamagedCase {
+    const char* name;
+    std::string (*bytes)();
+};
+void PrintTo(const DamagedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DamagedStore : public ShellTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedStore, StartsWithTheDesignStatesAndNeverWritesTheFile)
+{
+    const std::string bytes = GetParam().bytes();
+    Seed(bytes);
+    testing::internal::CaptureStderr(); // the store's one warning
+    TForm15& f = Build();
+    for (TEdit* e : {&f.Source_Datei, &f.Ausgabepfad, &f.Sicherungspfad, &f.CSV_Datei,
+                     &f.Export_Datei, &f.Trennzeichen, &f.Lockup_Datei, &f.Lockup_Geraet})
+        EXPECT_EQ(e->Text(), u"") << ToUtf8(e->Name);
+    EXPECT_FALSE(f.Anfuehrzeichen.Checked());
+    EXPECT_TRUE(f.Nur_Geraet.Checked());
+    EXPECT_FALSE(f.Lockup.Checked());
+    EXPECT_EQ(f.Modus.ItemIndex(), 0);
+    EXPECT_TRUE(Store() == bytes) << "the start writes nothing";
+    FirstSecond();
+    f.Source_Datei.SetText(u"\\neu.txt");
+    Press(f.Button3); // saves and closes, which saves the placement
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(Store() == bytes) << "neither OK nor the close writes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedStore,
+    ::testing::Values(
+        DamagedCase{"Garbage", [] { return std::string("Einstellungen\n\"Pfad\"=\n"); }},
+        DamagedCase{"CutInsideAValue",
+                    [] {
+                        const std::string full = Fixture("full.reg");
+                        return full.substr(0, full.find("/daten/ausgabe"));
+                    }},
+        DamagedCase{"Binary",
+                    [] {
+                        std::string bytes;
+                        for (int i = 0; i < 4096; ++i)
+                            bytes += static_cast<char>((i * 7919) >> 3);
+                        return bytes;
+                    }},
+        DamagedCase{"Utf16",
+                    [] {
+                        std::string bytes = "\xFF\xFE";
+                        for (char c : Fixture("full.reg"))
+                            bytes += std::string{c, '\0'};
+                        return bytes;
+                    }},
+        DamagedCase{"GarbageLineOf5MB",
+                    [] { return Fixture("full.reg") + std::string(5 << 20, '#') + "\n"; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A store file cut after a complete line: what it holds is read, and the values
+// written back at start only add to it.
+TEST_F(Settings, StoreCutAfterACompleteLineIsReadAsFarAsItGoes)
+{
+    const std::string full = Fixture("full.reg");
+    const std::string cut = full.substr(0, full.find("\"Sicherungspfad\""));
+    Seed(cut);
+    TForm15& f = Build();
+    EXPECT_EQ(f.Source_Datei.Text(), u"\\Daten\\~Inventur.txt");
+    EXPECT_EQ(f.CSV_Datei.Text(), u"/daten/stamm.csv");
+    EXPECT_EQ(f.Ausgabepfad.Text(), u"/daten/ausgabe/");
+    EXPECT_EQ(f.Sicherungspfad.Text(), u"");
+    EXPECT_TRUE(f.Nur_Geraet.Checked());
+    const auto before = ValueLines(cut, kStartwerte);
+    const auto after = Startwerte();
+    ASSERT_GE(after.size(), before.size());
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+}
+
 TEST_F(Settings, ALibraryFolderInsteadOfAFileCountsAsMissing)
 {
     fs::remove(dir_ + "/Gelmar.dll");

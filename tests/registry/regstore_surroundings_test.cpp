@@ -1,0 +1,236 @@
+// The settings store when its surroundings fail: a file that is damaged, binary,
+// in another encoding or holding a huge line; a full disk during an update; another
+// process writing while this one reads, or ending while it holds the lock. The
+// user's file is never replaced by a shorter or broken one.
+#include "platform/codepage.h"
+#include "platform/registry.h"
+#include "platform/regstore.h"
+#include "registry/Formposreg.h"
+#include "regtest_util.h"
+#include "restricted_child.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using regtest::TempStore;
+
+const String kStart = u"Software\\Varnholt\\Morvek_CSV\\Startwerte";
+const std::string kHead = "Windows Registry Editor Version 5.00\n\n"
+                          "[HKEY_CURRENT_USER\\Software\\Varnholt\\Morvek_CSV\\Startwerte]\n";
+const std::string kValid = kHead + "\"Pfad\"=\"C:\\\\Daten\\\\\"\n\"Modus\"=dword:00000001\n";
+
+std::string Utf16WithBom(const std::string& ascii)
+{
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+std::string RandomBytes(std::size_t n)
+{
+    std::mt19937 rng(99);
+    std::string out(n, '\0');
+    for (char& c : out)
+        c = static_cast<char>(rng() & 0xFF);
+    return out;
+}
+
+// The names in the store's folder besides the file itself and its lock file.
+std::vector<std::string> Strays(const std::string& folder)
+{
+    std::vector<std::string> strays;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "HKEY_CURRENT_USER.reg" && name != "HKEY_CURRENT_USER.reg.lock")
+            strays.push_back(name);
+    }
+    return strays;
+}
+
+class RegStoreSurroundings : public TempStore {
+protected:
+    std::string Folder() const { return dir_ + "/morvek-csv"; }
+};
+
+// A file that cannot be parsed: every key reads as absent, the loads keep the
+// caller's values, the saves write nothing; the bytes and the mode stay.
+TEST_F(RegStoreSurroundings, UnusableFileIsReadAsEmptyAndNeverWritten)
+{
+    const std::pair<const char*, std::string> rows[] = {
+        {"garbage text", "Das ist keine Einstellungsdatei.\nZweite Zeile\n"},
+        {"cut inside the header", kValid.substr(0, 20)},
+        {"cut inside a value", kValid.substr(0, kValid.find("Daten") + 3)},
+        {"cut inside a continued hex value", kHead + "\"B\"=hex:01,02,\\\n"},
+        {"binary", RandomBytes(4096)},
+        {"NUL bytes", std::string(512, '\0')},
+        {"UTF-16 export", Utf16WithBom(kValid)},
+        {"a garbage line of 5 MB", kValid + std::string(5 << 20, 'x') + "\n"},
+    };
+    for (const auto& [name, bytes] : rows) {
+        SCOPED_TRACE(name);
+        Seed(bytes);
+        ::chmod(path_.c_str(), 0644);
+        plat::SetRegistryFileForTesting(path_); // re-arms the warning
+        testing::internal::CaptureStderr();
+        TRegistry reg;
+        EXPECT_FALSE(reg.KeyExists(kStart));
+        EXPECT_FALSE(reg.OpenKey(kStart, true));
+        TFormPosReg store;
+        String text = u"vorher";
+        EXPECT_FALSE(store.LoadString(kStart, u"Pfad", text));
+        EXPECT_EQ(text, u"vorher");
+        std::int32_t modus = 2;
+        EXPECT_FALSE(store.LoadInteger(kStart, u"Modus", modus));
+        EXPECT_EQ(modus, 2);
+        EXPECT_TRUE(store.SaveString(kStart, u"Pfad", u"neu"));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(path_), std::string::npos) << err.substr(0, 300);
+        EXPECT_TRUE(regtest::ReadBytes(path_) == bytes);
+        EXPECT_EQ(regtest::Mode(path_), 0644u);
+        EXPECT_EQ(Strays(Folder()), std::vector<std::string>{});
+    }
+}
+
+// A file cut after a complete line, or with a huge value, is read as far as it
+// goes; a write keeps everything that was read.
+TEST_F(RegStoreSurroundings, ReadableFileIsReadAsFarAsItGoes)
+{
+    const String huge(5 << 20, u'h');
+    const struct {
+        const char* name;
+        std::string bytes;
+        String pfad;
+    } rows[] = {
+        {"cut after a complete line", kValid.substr(0, kValid.find("\"Modus\"")), u"C:\\Daten\\"},
+        {"a value of 5 MB", kHead + "\"Pfad\"=\"" + ToUtf8(huge) + "\"\n", huge},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Seed(row.bytes);
+        TFormPosReg store;
+        String pfad;
+        EXPECT_TRUE(store.LoadString(kStart, u"Pfad", pfad));
+        EXPECT_TRUE(pfad == row.pfad);
+        std::int32_t modus = 7;
+        EXPECT_FALSE(store.LoadInteger(kStart, u"Modus", modus)); // missing: written back
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kStart, false));
+        EXPECT_EQ(reg.ReadInteger(u"Modus"), 7);
+        EXPECT_TRUE(reg.ReadString(u"Pfad") == row.pfad);
+    }
+}
+
+// The disk fills up while an update writes the new file (a file size limit below
+// its size): the write raises, the old file stays byte for byte, no part of the new
+// one is left, and the lock is free for the next update.
+TEST_F(RegStoreSurroundings, FullDiskDuringAnUpdateKeepsTheOldFile)
+{
+    std::string seed = kHead;
+    for (int n = 0; n < 2000; ++n)
+        seed += "\"Wert" + std::to_string(n) + "\"=\"" + std::string(30, 'w') + "\"\n";
+    Seed(seed);
+    const testchild::Outcome outcome = testchild::Run({16 << 10, {}}, [] {
+        TRegistry reg;
+        if (!reg.OpenKey(kStart, false)) return std::vector<std::string>{"not opened"};
+        try {
+            reg.WriteString(u"Pfad", u"neu");
+        } catch (const ERegistryException& e) {
+            return std::vector<std::string>{"raised", ToUtf8(e.Message())};
+        }
+        return std::vector<std::string>{"written"};
+    });
+    ASSERT_TRUE(outcome.ran) << outcome.reason;
+    ASSERT_FALSE(outcome.lines.empty());
+    EXPECT_EQ(outcome.lines[0], "raised");
+    EXPECT_TRUE(regtest::ReadBytes(path_) == seed);
+    EXPECT_EQ(Strays(Folder()), std::vector<std::string>{});
+
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kStart, false));
+    reg.WriteString(u"Pfad", u"neu");
+    EXPECT_EQ(reg.ReadString(u"Pfad"), u"neu");
+    EXPECT_EQ(reg.ReadString(u"Wert1999"), String(30, u'w'));
+}
+
+// Reads take no lock: while another process replaces the file again and again, every
+// read finds a whole file, the old one or the new one; never none, never a part.
+TEST_F(RegStoreSurroundings, ReadsWhileAnotherProcessWritesSeeWholeFiles)
+{
+    Seed(kHead + "\"Zaehler\"=dword:00000000\n");
+    constexpr int kWrites = 400;
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        TRegistry reg;
+        if (!reg.OpenKey(kStart, false)) ::_exit(2);
+        try {
+            for (int i = 1; i <= kWrites; ++i) {
+                // The text grows and shrinks, so a torn read would show.
+                reg.WriteString(u"Text", String(static_cast<std::size_t>(i % 50) * 200, u'x'));
+                reg.WriteInteger(u"Zaehler", i);
+            }
+        } catch (const std::exception&) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    testing::internal::CaptureStderr();
+    int reads = 0, failed = 0, backwards = 0, last = 0, status = 0;
+    for (; ::waitpid(writer, &status, WNOHANG) == 0; ++reads) {
+        TRegistry reg;
+        if (!reg.OpenKey(kStart, false)) {
+            ++failed;
+            continue;
+        }
+        try {
+            const int now = reg.ReadInteger(u"Zaehler");
+            backwards += now < last;
+            last = now;
+        } catch (const ERegistryException&) {
+            ++failed;
+        }
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(backwards, 0);
+    EXPECT_EQ(err, "");
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kStart, false));
+    EXPECT_EQ(reg.ReadInteger(u"Zaehler"), kWrites);
+}
+
+// Another instance ends while it holds the lock (it never releases it): the lock
+// it leaves is stale, and the next update takes it over instead of giving up.
+TEST_F(RegStoreSurroundings, LockLeftByAnEndedProcessIsTakenOver)
+{
+    Seed(kValid);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        plat::regstore::Update([](plat::regfile::Hive&, std::string&) -> bool { ::_exit(0); });
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(std::filesystem::exists(path_ + ".lock"));
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kStart, false));
+    EXPECT_NO_THROW(reg.WriteInteger(u"Modus", 2));
+    EXPECT_EQ(reg.ReadInteger(u"Modus"), 2);
+    EXPECT_EQ(reg.ReadString(u"Pfad"), u"C:\\Daten\\");
+}
+
+} // namespace
