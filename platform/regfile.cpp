@@ -553,9 +553,15 @@ ParseResult Parse(std::string_view text)
             if (colon >= data.size() || data[colon] != ':')
                 return fail(i, "\":\" fehlt nach \"hex\"");
             // The raw text keeps the line as written (trailing white space too) so
-            // the value is written back unchanged.
+            // the value is written back unchanged - but for CRs at its end: written
+            // before the line feed they would read as the line end next time.
+            const auto keptLine = [](std::string_view l) {
+                while (!l.empty() && l.back() == '\r')
+                    l.remove_suffix(1);
+                return l;
+            };
             std::string raw(
-                lines[i].substr(static_cast<std::size_t>(data.data() - lines[i].data())));
+                keptLine(lines[i].substr(static_cast<std::size_t>(data.data() - lines[i].data()))));
             std::string list(data.substr(colon + 1));
             auto continues = [](const std::string& s) {
                 const auto t = TrimRight(s);
@@ -567,7 +573,7 @@ ParseResult Parse(std::string_view text)
                 if (i + 1 >= lines.size()) return fail(first, "Fortsetzungszeile fehlt");
                 ++i;
                 raw += '\n';
-                raw += lines[i];
+                raw += keptLine(lines[i]);
                 list += TrimRight(TrimLeft(lines[i]));
             }
             Value v;

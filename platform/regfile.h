@@ -12,10 +12,10 @@
 // The file is UTF-8 (an initial byte order mark is accepted on reading). A string
 // value escapes backslash and double quote with a backslash; a dword is written as
 // eight lower-case hex digits; every value in hex form (`hex:` and `hex(N):`, with
-// `\` line continuations) is kept exactly as it was read when the file is written
-// again. `@` names the default value of a key. Lines starting with ';' are comments
-// and are not written back. Key and value names compare case-insensitively and keep
-// the spelling they were stored with.
+// `\` line continuations) is kept exactly as it was read, CRs at a line's end aside,
+// when the file is written again. `@` names the default value of a key. Lines
+// starting with ';' are comments and are not written back. Key and value names
+// compare case-insensitively and keep the spelling they were stored with.
 #pragma once
 
 #include <cstdint>

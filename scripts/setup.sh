@@ -10,6 +10,7 @@ PACKAGES=(
     qt6-base-dev libgl-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth openbox trayer xdotool x11-utils imagemagick fonts-wine
+    clang libclang-rt-14-dev
 )
 
 missing_packages() {

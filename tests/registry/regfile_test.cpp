@@ -122,6 +122,33 @@ TEST(RegFile, AKeyListedOnlyThroughItsSubkeysExists)
     EXPECT_FALSE(r.hive.KeyExists("A\\BC"));
 }
 
+// A CR left at the end of a hex value's line by CR CR LF line ends (or before the
+// end of the file) belongs to the line end: writing it back before the line feed
+// made the next reading see one CR less, so a file written out and read again was
+// written differently the second time.
+TEST(RegFile, HexValuesWithStrayCarriageReturnsAreWrittenTheSameEveryTime)
+{
+    const std::string h = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\K]\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"CR CR LF", h + "\"X\"=hex:01,02\r\r\n", {1, 2}},
+        {"CRs at the end of the file", h + "\"X\"=hex:\r\r", {}},
+        {"continuation lines", h + "\"X\"=hex:01,\\\r\r\n  02 \r\r\r\n", {1, 2}},
+    };
+    for (const auto& c : cases) {
+        const auto first = Parse(c.text);
+        ASSERT_TRUE(first.ok) << c.what << ": line " << first.line << ": " << first.error;
+        const std::string written = Serialize(first.hive);
+        const auto again = Parse(written);
+        ASSERT_TRUE(again.ok) << c.what << ": " << again.error;
+        EXPECT_EQ(again.hive.FindValue("K", "X")->bytes, c.bytes) << c.what;
+        EXPECT_EQ(Serialize(again.hive), written) << c.what;
+    }
+}
+
 struct Accepted {
     const char* what;
     std::string text;
