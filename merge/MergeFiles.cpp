@@ -73,7 +73,6 @@ bool OutputFile::Create(const AnsiString& path)
     path_ = path;
     buffer_.clear();
     pending_.clear();
-    buffer_.reserve(kCapacity);
     failed_ = false;
     return file_.Open(path, plat::TFile::Mode::Create);
 }

@@ -59,7 +59,8 @@ private:
     bool failed_ = false;
 };
 
-// A file created (or emptied) and written front to back.
+// A file created (or emptied) and written front to back. Its buffer grows with what
+// is written through it, so a small file costs no large allocation.
 class OutputFile {
 public:
     // Creates the file, or empties it, without sharing.
