@@ -1,9 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds into build/ and runs every test, then runs the
-# fuzz targets briefly (build-fuzz/).
+# Installs what is missing, builds into build/ and, with AddressSanitizer and
+# UndefinedBehaviorSanitizer, into build-asan/, runs every test in both, then runs
+# the fuzz targets briefly (build-fuzz/).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")" && pwd)"
+JOBS="$(nproc 2>/dev/null || echo 2)"
 "$ROOT/scripts/setup.sh"
-cd "$ROOT/build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j "$(nproc 2>/dev/null || echo 2)"
+
+# Unoptimised: it builds in half the time, and the sanitizers find the same faults.
+cmake -S "$ROOT" -B "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DMORVEK_WERROR=ON \
+    -DMORVEK_SANITIZE=ON >/dev/null
+cmake --build "$ROOT/build-asan" -j "$JOBS"
+
+for dir in build build-asan; do
+    echo "== Tests in $dir/"
+    (cd "$ROOT/$dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j "$JOBS")
+done
+
+echo "== Fuzz targets"
 "$ROOT/scripts/fuzz.sh"

@@ -38,7 +38,10 @@ chmod 600 "$STORE"
 
 fail() {
     echo "FAIL: $*" >&2
-    [ -f "$WORK/stderr" ] && sed 's/^/  program: /' "$WORK/stderr" >&2
+    local f
+    for f in "$WORK"/stderr*; do
+        [ -f "$f" ] && sed 's/^/  program: /' "$f" >&2
+    done
     exit 1
 }
 
