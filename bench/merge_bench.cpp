@@ -29,6 +29,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -96,20 +97,26 @@ void Generate(const fs::path& master, const fs::path& record, std::size_t n, std
     }
 }
 
+// A plain copy, as a copy program that syncs its target does it: 64 KiB reads and
+// writes, then fsync. It uses the system calls straight, not the program's file
+// layer, so nothing the layer does to speed up its own writes helps the copy.
 double PlainCopy(const fs::path& from, const fs::path& to)
 {
     const auto start = Clock::now();
-    plat::TFile in, out;
-    in.Open(Utf8ToAnsi(from.string()), plat::TFile::Mode::Read);
-    out.Open(Utf8ToAnsi(to.string()), plat::TFile::Mode::Create);
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     std::vector<char> buffer(1 << 16);
-    for (;;) {
-        const std::int64_t got = in.Read(buffer.data(), buffer.size());
-        if (got <= 0) break;
-        out.Write(buffer.data(), static_cast<std::size_t>(got));
+    for (ssize_t got; (got = read(in, buffer.data(), buffer.size())) > 0;) {
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t n =
+                write(out, buffer.data() + done, static_cast<std::size_t>(got - done));
+            if (n <= 0) break;
+            done += n;
+        }
     }
-    in.Close();
-    out.Close();
+    fsync(out);
+    close(out);
+    close(in);
     return Seconds(start);
 }
 

@@ -78,13 +78,16 @@ public:
     void SetSyncOnClose(bool sync) { syncOnClose_ = sync; }
 
 private:
+    void StartWriteBack();
+
     int fd_ = -1;
     AnsiString path_;
     std::int64_t position_ = 0;
     bool written_ = false;
     bool syncOnClose_ = true;
-    std::int64_t readFault_ = -1;  // test fault injection: offset where reads fail
-    std::int64_t writeFault_ = -1; // offset where writes fail
+    std::int64_t writeBackFrom_ = 0; // bytes before this have been sent to the disk
+    std::int64_t readFault_ = -1;    // test fault injection: offset where reads fail
+    std::int64_t writeFault_ = -1;   // offset where writes fail
 };
 
 namespace testing {

@@ -304,6 +304,7 @@ bool TFile::Open(const AnsiString& path, Mode mode)
     fd_ = fd;
     path_ = path;
     position_ = 0;
+    writeBackFrom_ = 0;
     written_ = false;
     syncOnClose_ = true;
     readFault_ = writeFault_ = -1;
@@ -382,6 +383,7 @@ bool TFile::Write(const void* buffer, std::size_t count)
     }
     if (!WriteAll(fd_, data, count)) return false;
     position_ += static_cast<std::int64_t>(count);
+    StartWriteBack();
     return !faulted;
 }
 
@@ -426,7 +428,18 @@ bool TFile::WritePieces(const Piece* pieces, std::size_t count)
             }
         }
     }
+    StartWriteBack();
     return true;
+}
+
+void TFile::StartWriteBack()
+{
+    // A file synced at its close goes to the disk while it is still being written,
+    // a few megabytes at a time, so that the close waits for the last part only.
+    constexpr std::int64_t kStep = std::int64_t{4} << 20;
+    if (!syncOnClose_ || position_ - writeBackFrom_ < kStep) return;
+    ::sync_file_range(fd_, writeBackFrom_, position_ - writeBackFrom_, SYNC_FILE_RANGE_WRITE);
+    writeBackFrom_ = position_;
 }
 
 bool TFile::Close()
