@@ -4,62 +4,6 @@
 
 namespace merge {
 
-namespace {
-
-std::uint64_t Load8(const char* p)
-{
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-}
-
-std::uint32_t Load4(const char* p)
-{
-    std::uint32_t w;
-    std::memcpy(&w, p, 4);
-    return w;
-}
-
-std::uint64_t Mix(std::uint64_t h, std::uint64_t w)
-{
-    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
-    h = (h ^ w) * kMul;
-    return h ^ (h >> 29);
-}
-
-} // namespace
-
-std::uint64_t KeyTable::Hash(std::string_view key)
-{
-    // Article numbers are short: up to 16 bytes take two loads that may overlap,
-    // longer keys take every eight bytes and the last eight.
-    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
-    const char* p = key.data();
-    const std::size_t n = key.size();
-    std::uint64_t h = n * kMul;
-    if (n >= 8) {
-        for (std::size_t i = 0; i + 8 < n; i += 8)
-            h = Mix(h, Load8(p + i));
-        h = Mix(h, Load8(p + n - 8));
-    } else if (n >= 4) {
-        h = Mix(h, (std::uint64_t{Load4(p)} << 32) | Load4(p + n - 4));
-    } else if (n > 0) {
-        const auto b = [&](std::size_t i) {
-            return std::uint64_t{static_cast<unsigned char>(p[i])};
-        };
-        h = Mix(h, b(0) | (b(n / 2) << 8) | (b(n - 1) << 16));
-    }
-    h *= kMul;
-    return h ^ (h >> 32);
-}
-
-bool KeyTable::MayContain(std::uint64_t hash) const
-{
-    const std::uint64_t a = hash & filterMask_;
-    const std::uint64_t b = (hash >> 24) & filterMask_;
-    return (filter_[a >> 6] >> (a & 63) & 1u) != 0 && (filter_[b >> 6] >> (b & 63) & 1u) != 0;
-}
-
 void KeyTable::Mark(std::uint64_t hash)
 {
     const std::uint64_t a = hash & filterMask_;
@@ -100,11 +44,8 @@ void KeyTable::Rebuild(std::size_t size)
     }
 }
 
-std::uint32_t KeyTable::Find(std::string_view key) const
+std::uint32_t KeyTable::Probe(std::string_view key, std::uint64_t h) const
 {
-    if (slots_.empty()) return kNone;
-    const std::uint64_t h = Hash(key);
-    if (!MayContain(h)) return kNone;
     const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32) | 1u;
     for (std::uint64_t i = h & mask_;; i = (i + 1) & mask_) {
         const Slot& slot = slots_[i];
