@@ -82,17 +82,7 @@ TEST_F(RegStoreSurroundings, UnusableFileIsReadAsEmptyAndNeverWritten)
         ::chmod(path_.c_str(), 0644);
         plat::SetRegistryFileForTesting(path_); // re-arms the warning
         testing::internal::CaptureStderr();
-        TRegistry reg;
-        EXPECT_FALSE(reg.KeyExists(kStart));
-        EXPECT_FALSE(reg.OpenKey(kStart, true));
-        TFormPosReg store;
-        String text = u"vorher";
-        EXPECT_FALSE(store.LoadString(kStart, u"Pfad", text));
-        EXPECT_EQ(text, u"vorher");
-        std::int32_t modus = 2;
-        EXPECT_FALSE(store.LoadInteger(kStart, u"Modus", modus));
-        EXPECT_EQ(modus, 2);
-        EXPECT_TRUE(store.SaveString(kStart, u"Pfad", u"neu"));
+        regtest::ExpectReadsAsEmpty(kStart);
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find(path_), std::string::npos) << err.substr(0, 300);
         EXPECT_TRUE(regtest::ReadBytes(path_) == bytes);

@@ -193,18 +193,7 @@ TEST_F(RegStore, UnparsableFileIsNeverWrittenAndReportedOnce)
     ::chmod(path_.c_str(), 0644);
 
     testing::internal::CaptureStderr();
-    TFormPosReg store;
-    TRegistry reg;
-    EXPECT_FALSE(reg.KeyExists(kStart)); // every key reads as absent
-    EXPECT_FALSE(reg.OpenKey(kStart, true));
-    String text = u"vorher";
-    EXPECT_FALSE(store.LoadString(kStart, u"Pfad", text));
-    EXPECT_EQ(text, u"vorher");
-    std::int32_t modus = 2;
-    EXPECT_FALSE(store.LoadInteger(kStart, u"Modus", modus));
-    EXPECT_EQ(modus, 2);
-    EXPECT_TRUE(
-        store.SaveString(kStart, u"Pfad", u"neu")); // key cannot be opened: true, nothing written
+    regtest::ExpectReadsAsEmpty(kStart);
     const std::string err = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(regtest::ReadBytes(path_), broken);

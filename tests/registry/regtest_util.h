@@ -1,7 +1,9 @@
 // Shared by the registry tests: a store in a temporary folder, and file helpers.
 #pragma once
 
+#include "platform/registry.h"
 #include "platform/regstore.h"
+#include "registry/Formposreg.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,23 @@ inline void WriteBytes(const std::string& path, const std::string& bytes)
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// A store that cannot be read: every key reads as absent and none opens for
+// writing, loads keep the value they were given, a save reports success.
+inline void ExpectReadsAsEmpty(const String& key)
+{
+    TRegistry reg;
+    EXPECT_FALSE(reg.KeyExists(key));
+    EXPECT_FALSE(reg.OpenKey(key, true));
+    TFormPosReg store;
+    String text = u"vorher";
+    EXPECT_FALSE(store.LoadString(key, u"Pfad", text));
+    EXPECT_EQ(text, u"vorher");
+    std::int32_t modus = 2;
+    EXPECT_FALSE(store.LoadInteger(key, u"Modus", modus));
+    EXPECT_EQ(modus, 2);
+    EXPECT_TRUE(store.SaveString(key, u"Pfad", u"neu"));
 }
 
 inline std::string Fixture(const std::string& name)

@@ -7,13 +7,9 @@ namespace {
 
 using Settings = ShellTest;
 
-TEST_F(Settings, FirstStartOnAnEmptyStoreWritesTheFiveDefaultsAndEmptiesEveryText)
+// Every text empty, every control as the window's design has it.
+void ExpectDesignStates(TForm15& f)
 {
-    TForm15& f = Build();
-    EXPECT_EQ(Startwerte(), (std::vector<std::string>{
-                                R"("InstallDir"="")", R"("Anfuehrzeichen"=dword:00000000)",
-                                R"("Nur_Geraet"=dword:00000001)", R"("Lockup"=dword:00000000)",
-                                R"("Modus"=dword:00000000)"}));
     for (TEdit* e : {&f.Source_Datei, &f.Ausgabepfad, &f.Sicherungspfad, &f.CSV_Datei,
                      &f.Export_Datei, &f.Trennzeichen, &f.Lockup_Datei, &f.Lockup_Geraet})
         EXPECT_EQ(e->Text(), u"") << ToUtf8(e->Name);
@@ -21,6 +17,16 @@ TEST_F(Settings, FirstStartOnAnEmptyStoreWritesTheFiveDefaultsAndEmptiesEveryTex
     EXPECT_TRUE(f.Nur_Geraet.Checked());
     EXPECT_FALSE(f.Lockup.Checked());
     EXPECT_EQ(f.Modus.ItemIndex(), 0);
+}
+
+TEST_F(Settings, FirstStartOnAnEmptyStoreWritesTheFiveDefaultsAndEmptiesEveryText)
+{
+    TForm15& f = Build();
+    EXPECT_EQ(Startwerte(), (std::vector<std::string>{
+                                R"("InstallDir"="")", R"("Anfuehrzeichen"=dword:00000000)",
+                                R"("Nur_Geraet"=dword:00000001)", R"("Lockup"=dword:00000000)",
+                                R"("Modus"=dword:00000000)"}));
+    ExpectDesignStates(f);
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(app_->Terminated());
     EXPECT_TRUE(TimerCounting(f.Timer1));
@@ -188,13 +194,7 @@ TEST_P(DamagedStore, StartsWithTheDesignStatesAndNeverWritesTheFile)
     Seed(bytes);
     testing::internal::CaptureStderr(); // the store's one warning
     TForm15& f = Build();
-    for (TEdit* e : {&f.Source_Datei, &f.Ausgabepfad, &f.Sicherungspfad, &f.CSV_Datei,
-                     &f.Export_Datei, &f.Trennzeichen, &f.Lockup_Datei, &f.Lockup_Geraet})
-        EXPECT_EQ(e->Text(), u"") << ToUtf8(e->Name);
-    EXPECT_FALSE(f.Anfuehrzeichen.Checked());
-    EXPECT_TRUE(f.Nur_Geraet.Checked());
-    EXPECT_FALSE(f.Lockup.Checked());
-    EXPECT_EQ(f.Modus.ItemIndex(), 0);
+    ExpectDesignStates(f);
     EXPECT_TRUE(Store() == bytes) << "the start writes nothing";
     FirstSecond();
     f.Source_Datei.SetText(u"\\neu.txt");
