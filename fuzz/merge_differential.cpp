@@ -106,9 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FormatSettings().DecimalSeparator = flags & 8 ? u',' : u'.';
     const Result reference = RunOne(&ReferenceMerge, c, "ref");
-    merge::testing::SetSplitIndexFrom(flags & 16 ? 0 : std::int64_t{4} << 20);
+    merge::testing::SetSplitIndexFrom(flags & 16 ? 0 : merge::kSplitIndexFrom);
     const Result indexed = RunOne(&Stammliste_Abgleichen, c, "idx");
-    merge::testing::SetSplitIndexFrom(std::int64_t{4} << 20);
+    merge::testing::SetSplitIndexFrom(merge::kSplitIndexFrom);
 
     FUZZ_CHECK(indexed.outcome == reference.outcome);
     FUZZ_CHECK(indexed.messages == reference.messages);

@@ -24,7 +24,7 @@ namespace {
 
 using namespace merge;
 
-std::int64_t splitIndexFrom = std::int64_t{4} << 20;
+std::int64_t splitIndexFrom = kSplitIndexFrom;
 
 struct Stop {}; // the merge stops after its message has been shown
 

@@ -22,9 +22,12 @@ struct MergePaths {
 };
 MergePaths MakeMergePaths(const MergeSettings& settings, const AnsiString& mergeOutputPath);
 
+// A master list of at least this many bytes is indexed in two halves on two threads.
+inline constexpr std::int64_t kSplitIndexFrom = std::int64_t{4} << 20;
+
 namespace testing {
-// A master list of at least this many bytes is indexed in two halves on two threads
-// (4 MiB unless set; 0 splits every list that has a line end past its middle).
+// Sets that size (kSplitIndexFrom unless set; 0 splits every list that has a line
+// end past its middle).
 void SetSplitIndexFrom(std::int64_t bytes);
 } // namespace testing
 

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -76,6 +75,12 @@ struct Outcome {
     bool killed = false;
     int status = -1;
     std::string out;
+};
+
+// The files a cycle without a crash ends with; "-" for a file it left out.
+struct Done {
+    std::string exported, side, rewind;
+    long steps = 0;
 };
 
 class CrashCycle : public ::testing::Test {
@@ -143,13 +148,13 @@ protected:
     }
 
     // What holds after any kill.
-    void CheckAfterKill(const fs::path& root, const std::map<std::string, std::string>& done)
+    void CheckAfterKill(const fs::path& root, const Done& done)
     {
         const std::string& records = TheLists().records;
         EXPECT_EQ(Read(root / "master.csv"), TheLists().master);
         const auto exported = Read(root / "export.csv");
         ASSERT_TRUE(exported) << "the export file is missing";
-        EXPECT_TRUE(*exported == kOldExport || *exported == done.at("export"))
+        EXPECT_TRUE(*exported == kOldExport || *exported == done.exported)
             << "partial export file of " << exported->size() << " bytes";
         const auto onDevice = Read(Device(root));
         if (onDevice) {
@@ -179,22 +184,45 @@ protected:
             }
         }
         // The records are still on their way into the export file, or in it.
-        EXPECT_TRUE(onDevice || pending || *exported == done.at("export"));
+        EXPECT_TRUE(onDevice || pending || *exported == done.exported);
     }
 
     // What holds once the restarted program has run one more cycle.
-    void CheckAfterRestart(const fs::path& root, const std::map<std::string, std::string>& done)
+    void CheckAfterRestart(const fs::path& root, const Done& done)
     {
         CheckAfterKill(root, done);
-        EXPECT_EQ(Read(root / "export.csv"), done.at("export"));
+        EXPECT_EQ(Read(root / "export.csv"), done.exported);
         EXPECT_FALSE(fs::exists(Device(root)));
         EXPECT_FALSE(fs::exists(root / "Ausgabe" / "~Inventur.txt"));
         int merged = 0;
         for (const auto& entry : fs::directory_iterator(root / "Sicherung"))
             merged += entry.path().filename().string().rfind("Inventur", 0) == 0;
         EXPECT_EQ(merged, 1) << "record files moved out of the output folder";
-        EXPECT_EQ(Read(root / "Ausgabe" / "Nicht_angelegt.CSV"), done.at("side"));
-        EXPECT_EQ(Read(root / "Ausgabe" / "__temp.txt"), done.at("rewind"));
+        EXPECT_EQ(Read(root / "Ausgabe" / "Nicht_angelegt.CSV"), done.side);
+        EXPECT_EQ(Read(root / "Ausgabe" / "__temp.txt"), done.rewind);
+    }
+
+    // The cycle without a crash: the files every other run must end with.
+    Done CleanRun()
+    {
+        const fs::path clean = Fresh("clean");
+        const Outcome run = Cycle(clean);
+        EXPECT_EQ(run.status, 0);
+        Done done;
+        done.exported = Read(clean / "export.csv").value_or("");
+        done.side = Read(clean / "Ausgabe" / "Nicht_angelegt.CSV").value_or("-");
+        done.rewind = Read(clean / "Ausgabe" / "__temp.txt").value_or("-");
+        done.steps = run.status == 0 ? std::stol(run.out) : 0;
+        return done;
+    }
+
+    // A cycle killed as `crash` asks, checked; then one more cycle, checked.
+    void KillThenRestart(const fs::path& root, const std::string& crash, const Done& done)
+    {
+        ASSERT_TRUE(Cycle(root, {crash}).killed);
+        CheckAfterKill(root, done);
+        ASSERT_EQ(Cycle(root).status, 0);
+        CheckAfterRestart(root, done);
     }
 
     fs::path base_;
@@ -202,48 +230,30 @@ protected:
 
 TEST_F(CrashCycle, KilledBeforeEveryStepNothingIsLost)
 {
-    // The cycle without a crash gives the files every other run must end with.
-    const fs::path clean = Fresh("clean");
-    const Outcome run = Cycle(clean);
-    ASSERT_EQ(run.status, 0);
-    const long steps = std::stol(run.out);
-    std::map<std::string, std::string> done = {
-        {"export", Read(clean / "export.csv").value_or("")},
-        {"side", Read(clean / "Ausgabe" / "Nicht_angelegt.CSV").value_or("-")},
-        {"rewind", Read(clean / "Ausgabe" / "__temp.txt").value_or("-")},
-    };
-    ASSERT_NE(done["export"], kOldExport);
-    ASSERT_NE(done["side"], "");
-    ASSERT_NE(done["rewind"], "-");
+    const Done done = CleanRun();
+    const long steps = done.steps;
+    ASSERT_NE(done.exported, kOldExport);
+    ASSERT_NE(done.side, "");
+    ASSERT_NE(done.rewind, "-");
     ASSERT_GT(steps, 20);
 
     for (long k = 1; k <= steps; ++k) {
         SCOPED_TRACE("killed before step " + std::to_string(k) + " of " + std::to_string(steps));
         const fs::path root = Fresh("k" + std::to_string(k));
-        ASSERT_TRUE(Cycle(root, {"MORVEK_ABSTURZ_BEI_SCHRITT=" + std::to_string(k)}).killed);
-        CheckAfterKill(root, done);
-        ASSERT_EQ(Cycle(root).status, 0);
-        CheckAfterRestart(root, done);
+        KillThenRestart(root, "MORVEK_ABSTURZ_BEI_SCHRITT=" + std::to_string(k), done);
+        if (HasFatalFailure()) return;
         fs::remove_all(root);
     }
 }
 
 TEST_F(CrashCycle, KilledInTheMiddleOfTheHandOver)
 {
-    const fs::path clean = Fresh("clean");
-    ASSERT_EQ(Cycle(clean).status, 0);
-    const std::map<std::string, std::string> done = {
-        {"export", Read(clean / "export.csv").value_or("")},
-        {"side", Read(clean / "Ausgabe" / "Nicht_angelegt.CSV").value_or("-")},
-        {"rewind", Read(clean / "Ausgabe" / "__temp.txt").value_or("-")},
-    };
+    const Done done = CleanRun();
     for (const std::size_t bytes : {std::size_t{0}, TheLists().records.size() / 2}) {
         SCOPED_TRACE("after " + std::to_string(bytes) + " bytes");
-        const fs::path root = Fresh("b" + std::to_string(bytes));
-        ASSERT_TRUE(Cycle(root, {"GELMAR_ABSTURZ_NACH_BYTES=" + std::to_string(bytes)}).killed);
-        CheckAfterKill(root, done);
-        ASSERT_EQ(Cycle(root).status, 0);
-        CheckAfterRestart(root, done);
+        KillThenRestart(Fresh("b" + std::to_string(bytes)),
+                        "GELMAR_ABSTURZ_NACH_BYTES=" + std::to_string(bytes), done);
+        if (HasFatalFailure()) return;
     }
 }
 

@@ -99,7 +99,7 @@ void ExpectSame(const Case& c, const TwoFolders& dirs, const std::string& label)
     // The same list indexed in two halves on two threads, as a large list is.
     merge::testing::SetSplitIndexFrom(0);
     const Result split = RunOne(&Stammliste_Abgleichen, c, dirs, "idx");
-    merge::testing::SetSplitIndexFrom(std::int64_t{4} << 20);
+    merge::testing::SetSplitIndexFrom(merge::kSplitIndexFrom);
     FormatSettings().DecimalSeparator = u'.';
     std::string keys;
     for (const std::string& k : c.keys)
