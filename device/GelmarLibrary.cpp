@@ -1,9 +1,10 @@
 // Loading Gelmar.dll and calling its eight operations by ordinal.
 #include "device/GelmarLibrary.h"
 
+#include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/library.h"
-
-#include <sys/stat.h>
+#include "platform/paths.h"
 
 #include <utility>
 
@@ -19,10 +20,15 @@ using RemoveFn = std::int32_t (*)(std::int32_t, const char*);
 using SendFn = std::int32_t (*)(std::int32_t, const char*, const char*, std::int32_t, std::int32_t);
 using CloseFn = std::int32_t (*)(std::int32_t);
 
-bool IsFile(const std::string& path)
+// Whether a file is at a UTF-8 path. The file services take the ANSI code page; a
+// path that it cannot spell counts as a file, so the program's folder, which comes
+// first, keeps its place (a library missing there then fails to load, with the
+// loader's message).
+bool IsFile(const std::string& pathUtf8)
 {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    const AnsiString path = Utf8ToAnsi(pathUtf8);
+    if (AnsiToUtf8(path) != pathUtf8) return true;
+    return plat::FileExists(path);
 }
 
 class TGelmarLibrary final : public IGelmar {
@@ -94,9 +100,7 @@ std::unique_ptr<IGelmar> LoadGelmarLibrary(const std::string& programDirUtf8, st
     // The working folder is named "./" so that the loader does not search its own paths.
     std::string path = "./" + name;
     if (!programDirUtf8.empty()) {
-        std::string inProgramDir = programDirUtf8;
-        if (inProgramDir.back() != '/') inProgramDir += '/';
-        inProgramDir += name;
+        std::string inProgramDir = plat::IncludeTrailingPathDelimiter(programDirUtf8) + name;
         if (IsFile(inProgramDir) || !IsFile(path)) path = std::move(inProgramDir);
     }
     auto library = std::make_unique<TGelmarLibrary>();

@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 #include <cstddef>
 #include <set>
@@ -27,14 +28,14 @@ bool NameTaken(const AnsiString& path)
 }
 
 // path with "_<n>" put before the extension of its file-name part (or appended when
-// the name has none); the folder part ends at the last '/'.
+// the name has none, or only starts with a dot).
 AnsiString WithSuffix(const AnsiString& path, int n)
 {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t nameStart = slash == AnsiString::npos ? 0 : slash + 1;
-    std::size_t dot = path.rfind('.');
-    if (dot == AnsiString::npos || dot <= nameStart) dot = path.size();
-    return path.substr(0, dot) + "_" + std::to_string(n) + path.substr(dot);
+    const AnsiString name = plat::ExtractFileName(path);
+    std::size_t dot = name.rfind('.');
+    if (dot == AnsiString::npos || dot == 0) dot = name.size();
+    return plat::ExtractFilePath(path) + name.substr(0, dot) + "_" + std::to_string(n) +
+           name.substr(dot);
 }
 
 // The name the library fetches into; the file takes its backup name only once the
@@ -74,9 +75,7 @@ AnsiString WorkingCopyPath(const AnsiString& folder, const AnsiString& fileName,
 // The Lockup file's name after sending: "~" before its file name, in its own folder.
 AnsiString MarkedLockupPath(const AnsiString& path)
 {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t nameStart = slash == AnsiString::npos ? 0 : slash + 1;
-    return path.substr(0, nameStart) + "~" + path.substr(nameStart);
+    return plat::ExtractFilePath(path) + "~" + plat::ExtractFileName(path);
 }
 
 struct TCycleState {

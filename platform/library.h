@@ -2,7 +2,7 @@
 //
 // The vendor library is reached by ordinal only. On Windows an ordinal is an export
 // number; on Linux the stand-in library exports each operation under a symbol name
-// derived from its ordinal (see OrdinalSymbolName), and that convention belongs here.
+// derived from its ordinal, a convention of the Linux loader alone.
 #pragma once
 
 #include <string>
@@ -30,8 +30,5 @@ private:
     void* handle_ = nullptr;
     std::string error_;
 };
-
-// The symbol name under which a library on this platform exports an ordinal.
-std::string OrdinalSymbolName(int ordinal);
 
 } // namespace plat

@@ -1,6 +1,7 @@
 // The process entry of the tray program morvek-csv.
 #include "device/GelmarLibrary.h"
 #include "platform/instance.h"
+#include "platform/paths.h"
 #include "platform/sysutils.h"
 #include "platform/ui/forms.h"
 #include "shell/TrayImages.h"
@@ -34,10 +35,8 @@ int main()
             return 0;
         }
 
-        const std::string exe = Application->ExeName();
-        const std::string programDir = exe.substr(0, exe.find_last_of('/') + 1);
         std::string error;
-        library = LoadGelmarLibrary(programDir, error);
+        library = LoadGelmarLibrary(plat::ExtractFilePath(Application->ExeName()), error);
         if (!library) {
             std::fprintf(stderr, "morvek-csv: Gelmar.dll kann nicht geladen werden: %s\n",
                          error.c_str());

@@ -5,10 +5,15 @@
 
 namespace plat {
 
+namespace {
+
+// ELF has no export numbers: the stand-in library exports ordinal n under this name.
 std::string OrdinalSymbolName(int ordinal)
 {
     return "Gelmar_Ordinal_" + std::to_string(ordinal);
 }
+
+} // namespace
 
 TLibrary::~TLibrary()
 {
