@@ -430,6 +430,13 @@ void Hive::SetValue(std::string_view path, Value value)
     k->values.push_back(std::move(value));
 }
 
+bool Hive::DeleteKey(std::string_view path)
+{
+    if (path.empty() || !KeyExists(path)) return false;
+    std::erase_if(keys_, [&](const Key& k) { return IsAtOrBelow(k.path, path); });
+    return true;
+}
+
 // --- Parse and Serialize ----------------------------------------------------
 
 ParseResult Parse(std::string_view text)

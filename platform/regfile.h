@@ -88,6 +88,9 @@ public:
     // Sets the value in an existing key (created if needed), replacing a value of
     // the same name of any type; the stored spelling of the name is kept.
     void SetValue(std::string_view path, Value value);
+    // Removes the key, its values and every key below it. False when it does not
+    // exist (the root cannot be removed).
+    bool DeleteKey(std::string_view path);
 
     const std::vector<Key>& Keys() const { return keys_; }
 

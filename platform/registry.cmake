@@ -4,6 +4,7 @@
 add_library(morvek_platform_registry STATIC
     ${CMAKE_CURRENT_LIST_DIR}/regfile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/registry.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/registry_regfile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/syncobjs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qt/regstore_qt.cpp
 )

@@ -1,156 +1,33 @@
+// What every TRegistry store shares: the test root below which key paths are taken.
 #include "registry.h"
 
-#include "codepage.h"
-#include "regstore.h"
-
-#include <optional>
-
 namespace {
 
-using plat::regfile::Hive;
-using plat::regfile::Value;
-
-String Quoted(const String& name)
+String& TestRoot()
 {
-    return u"„" + name + u"“";
-}
-
-[[noreturn]] void Raise(const String& text)
-{
-    throw ERegistryException(text);
-}
-
-// A text the quoted form cannot carry exactly: line breaks, NUL, lone surrogates.
-bool NeedsHexForm(const String& text)
-{
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c == 0 || c == u'\r' || c == u'\n') return true;
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return true;
-            ++i;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return true;
-        }
-    }
-    return false;
-}
-
-Value TextValue(const std::string& name, const String& text)
-{
-    if (!NeedsHexForm(text)) return Value::Text(name, ToUtf8(text));
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(text.size() * 2 + 2);
-    for (char16_t c : text) {
-        bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(c >> 8));
-    }
-    bytes.push_back(0);
-    bytes.push_back(0);
-    return Value::Hex(name, plat::regfile::REG_SZ, std::move(bytes));
-}
-
-std::optional<std::string> KeyPath(HKEY root, const String& key)
-{
-    if (root != HKEY_CURRENT_USER) return std::nullopt;
-    return plat::regfile::NormalizeKeyPath(ToUtf8(key));
+    static String root;
+    return root;
 }
 
 } // namespace
 
-TRegistry::TRegistry() = default;
+namespace plat::registry {
 
-TRegistry::~TRegistry()
+String RootedKeyPath(const String& key)
 {
-    CloseKey();
+    const String& root = TestRoot();
+    if (root.empty()) return key;
+    const String below = !key.empty() && key.front() == u'\\' ? key.substr(1) : key;
+    return below.empty() ? root : root + u"\\" + below;
 }
 
-void TRegistry::CloseKey()
+} // namespace plat::registry
+
+namespace plat::testing {
+
+void SetRegistryRootForTesting(const String& key)
 {
-    currentKey_.clear();
-    open_ = false;
+    TestRoot() = key;
 }
 
-bool TRegistry::OpenKey(const String& key, bool canCreate)
-{
-    CloseKey();
-    const auto path = KeyPath(RootKey, key);
-    if (!path) return false;
-    Hive hive;
-    if (plat::regstore::Read(hive) != plat::regstore::ReadStatus::Ok) return false;
-    if (!plat::regstore::Writable()) return false;
-    if (!hive.KeyExists(*path)) {
-        if (!canCreate) return false;
-        const auto error = plat::regstore::Update([&](Hive& h, std::string&) {
-            h.CreateKey(*path);
-            return true;
-        });
-        if (!error.empty()) return false;
-    }
-    currentKey_ = *path;
-    open_ = true;
-    return true;
-}
-
-bool TRegistry::KeyExists(const String& key)
-{
-    const auto path = KeyPath(RootKey, key);
-    if (!path) return false;
-    Hive hive;
-    if (plat::regstore::Read(hive) != plat::regstore::ReadStatus::Ok) return false;
-    return hive.KeyExists(*path);
-}
-
-String TRegistry::ReadString(const String& name)
-{
-    if (!open_) return {};
-    Hive hive;
-    if (plat::regstore::Read(hive) != plat::regstore::ReadStatus::Ok) return {};
-    const Value* v = hive.FindValue(currentKey_, ToUtf8(name));
-    if (!v) return {};
-    auto text = v->AsText();
-    if (!text) Raise(u"Ungültiger Datentyp für " + Quoted(name));
-    return *text;
-}
-
-std::int32_t TRegistry::ReadInteger(const String& name)
-{
-    if (!open_) Raise(u"Der Wert " + Quoted(name) + u" ist nicht vorhanden");
-    Hive hive;
-    if (plat::regstore::Read(hive) != plat::regstore::ReadStatus::Ok)
-        Raise(u"Der Wert " + Quoted(name) + u" ist nicht vorhanden");
-    const Value* v = hive.FindValue(currentKey_, ToUtf8(name));
-    if (!v) Raise(u"Der Wert " + Quoted(name) + u" ist nicht vorhanden");
-    const auto number = v->AsDword();
-    if (!number) Raise(u"Ungültiger Datentyp für " + Quoted(name));
-    return static_cast<std::int32_t>(*number);
-}
-
-namespace {
-
-void Write(bool open, const std::string& key, const String& name, Value value)
-{
-    if (!open) Raise(u"Fehler beim Speichern von " + Quoted(name) + u": kein Schlüssel geöffnet");
-    const auto error = plat::regstore::Update([&](Hive& h, std::string& why) {
-        if (!h.KeyExists(key)) {
-            why = "der Schlüssel ist nicht mehr vorhanden";
-            return false;
-        }
-        h.SetValue(key, std::move(value));
-        return true;
-    });
-    if (!error.empty())
-        Raise(u"Fehler beim Speichern von " + Quoted(name) + u": " + FromUtf8(error));
-}
-
-} // namespace
-
-void TRegistry::WriteString(const String& name, const String& value)
-{
-    Write(open_, currentKey_, name, TextValue(ToUtf8(name), value));
-}
-
-void TRegistry::WriteInteger(const String& name, std::int32_t value)
-{
-    Write(open_, currentKey_, name, Value::Dword(ToUtf8(name), static_cast<std::uint32_t>(value)));
-}
+} // namespace plat::testing

@@ -36,6 +36,9 @@ public:
     bool OpenKey(const String& key, bool canCreate);
     // Whether the key exists (read access suffices).
     bool KeyExists(const String& key);
+    // Removes the key with its values and every key below it; the root cannot be
+    // removed. False when the key does not exist or cannot be removed.
+    bool DeleteKey(const String& key);
     void CloseKey();
 
     // Text of a string value (an expandable string is read unexpanded); empty when
@@ -55,3 +58,16 @@ private:
     std::string currentKey_; // UTF-8, normalised
     bool open_ = false;
 };
+
+namespace plat::registry {
+// The key path below HKEY_CURRENT_USER that a key path handed to TRegistry names:
+// below the test root when one is set. Every TRegistry store takes its paths from here.
+String RootedKeyPath(const String& key);
+} // namespace plat::registry
+
+namespace plat::testing {
+// Puts every key path handed to TRegistry below `key` (a key path below
+// HKEY_CURRENT_USER), so that a test works in a scratch key of the user's real store
+// and leaves everything else alone. An empty key restores the root.
+void SetRegistryRootForTesting(const String& key);
+} // namespace plat::testing

@@ -236,3 +236,31 @@ TEST(RegFile, KeyPathsAreNormalised)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RegFile, DeletingAKeyTakesItsSubkeysAndNothingBeside)
+{
+    const auto parsed = Parse("Windows Registry Editor Version 5.00\n\n"
+                              "[HKEY_CURRENT_USER\\A]\n\"x\"=dword:00000001\n\n"
+                              "[HKEY_CURRENT_USER\\A\\B]\n\n"
+                              "[HKEY_CURRENT_USER\\A\\B\\C]\n\"y\"=\"1\"\n\n"
+                              "[HKEY_CURRENT_USER\\AB]\n\"z\"=\"2\"\n\n"
+                              "[HKEY_CURRENT_USER\\D\\E]\n\n");
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    Hive h = parsed.hive;
+    EXPECT_FALSE(h.DeleteKey("")) << "the root stays";
+    EXPECT_FALSE(h.DeleteKey("A\\X")) << "missing";
+    EXPECT_TRUE(h.DeleteKey("a\\b")) << "names compare case-insensitively";
+    EXPECT_FALSE(h.KeyExists("A\\B"));
+    EXPECT_FALSE(h.KeyExists("A\\B\\C"));
+    EXPECT_EQ(h.FindValue("A", "x")->AsDword(), 1u) << "the parent keeps its values";
+    EXPECT_TRUE(h.DeleteKey("A"));
+    EXPECT_EQ(h.FindValue("AB", "z")->AsText(), u"2") << "a name that only starts alike stays";
+    // A key that exists only through its subkeys goes with them.
+    EXPECT_TRUE(h.DeleteKey("D"));
+    EXPECT_FALSE(h.KeyExists("D"));
+    ASSERT_EQ(h.Keys().size(), 1u);
+}
+
+} // namespace

@@ -1,12 +1,17 @@
 // Shared by the tests of the main window: a working folder and a settings store of
 // its own, a vendor library fake, and every message box recorded (and answered).
+// ShellTest works in a scratch key of the user's store (any store);
+// ShellStoreFileTest in a store file of its own, for tests of what the file holds.
 #pragma once
 
 #include "device/Gelmar.h"
 #include "platform/codepage.h"
 #include "platform/dialogs.h"
+#include "platform/regfile.h"
+#include "platform/registry.h"
 #include "platform/regstore.h"
 #include "platform/ui/testing.h"
+#include "scratch_registry.h"
 #include "shell/Unit1.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +87,9 @@ inline const std::string kForm15Key = "Software\\Varnholt\\Morvek_CSV\\Forms\\Fo
 
 class ShellTest : public ::testing::Test {
 protected:
+    ShellTest() = default;
+    explicit ShellTest(bool storeFile) : storeFile_(storeFile) {}
+
     void SetUp() override
     {
         std::string tmpl = (fs::temp_directory_path() / "morvek-shell-XXXXXX").string();
@@ -91,8 +99,12 @@ protected:
         fs::current_path(dir_);
         Touch("Communication.dll");
         Touch("Gelmar.dll");
-        store_ = dir_ + "/config/morvek-csv/HKEY_CURRENT_USER.reg";
-        plat::SetRegistryFileForTesting(store_);
+        if (storeFile_) {
+            store_ = dir_ + "/config/morvek-csv/HKEY_CURRENT_USER.reg";
+            plat::SetRegistryFileForTesting(store_);
+        } else {
+            scratchKey_ = std::make_unique<testsupport::TScratchRegistryKey>();
+        }
         plat::SetMessageBoxHook([this](const String& text) {
             boxes.push_back(ToUtf8(text));
             if (!answers.empty()) {
@@ -108,21 +120,49 @@ protected:
     {
         app_.reset(); // destroys the window
         plat::SetMessageBoxHook({});
-        plat::SetRegistryFileForTesting("");
+        if (storeFile_) plat::SetRegistryFileForTesting("");
+        scratchKey_.reset();
         fs::current_path(oldCwd_);
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
 
     void Touch(const std::string& name) { std::ofstream(dir_ + "/" + name) << "x"; }
-    void Seed(const std::string& text)
+    // Writes the texts and numbers of a registry export through TRegistry.
+    static void SeedValues(const std::string& regText)
     {
-        fs::create_directories(fs::path(store_).parent_path());
-        std::ofstream(store_, std::ios::binary | std::ios::trunc) << text;
+        const auto parsed = plat::regfile::Parse(regText);
+        ASSERT_TRUE(parsed.ok) << parsed.error;
+        for (const auto& key : parsed.hive.Keys()) {
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey(FromUtf8(key.path), true)) << key.path;
+            for (const auto& value : key.values) {
+                if (const auto number = value.AsDword())
+                    reg.WriteInteger(FromUtf8(value.name), static_cast<std::int32_t>(*number));
+                else if (const auto text = value.AsText())
+                    reg.WriteString(FromUtf8(value.name), *text);
+                else
+                    ADD_FAILURE() << "neither text nor number: " << value.name;
+            }
+        }
     }
-    std::string Store() const { return ReadBytes(store_); }
-    std::vector<std::string> Startwerte() const { return ValueLines(Store(), kStartwerte); }
-    bool PlacementSaved() const { return !ValueLines(Store(), kForm15Key).empty(); }
+    // A stored text as TRegistry reads it; empty when missing.
+    static String StoredText(const std::string& key, const String& name)
+    {
+        TRegistry reg;
+        return reg.OpenKey(FromUtf8(key), false) ? reg.ReadString(name) : String();
+    }
+    static bool PlacementSaved()
+    {
+        TRegistry reg;
+        if (!reg.OpenKey(FromUtf8(kForm15Key), false)) return false;
+        try {
+            reg.ReadBool(u"Maximized");
+            return true;
+        } catch (const ERegistryException&) {
+            return false;
+        }
+    }
 
     // Builds the window as the process entry does.
     TForm15& Build()
@@ -145,6 +185,25 @@ protected:
     std::string dir_;
     std::string store_;
     fs::path oldCwd_;
+
+private:
+    bool storeFile_ = false;
+    std::unique_ptr<testsupport::TScratchRegistryKey> scratchKey_;
+};
+
+// The window against a store file of its own (the Linux store), for the tests of
+// what that file holds: its bytes, the order of its values, damaged files.
+class ShellStoreFileTest : public ShellTest {
+protected:
+    ShellStoreFileTest() : ShellTest(true) {}
+
+    void Seed(const std::string& text)
+    {
+        fs::create_directories(fs::path(store_).parent_path());
+        std::ofstream(store_, std::ios::binary | std::ios::trunc) << text;
+    }
+    std::string Store() const { return ReadBytes(store_); }
+    std::vector<std::string> Startwerte() const { return ValueLines(Store(), kStartwerte); }
 };
 
 } // namespace shelltest

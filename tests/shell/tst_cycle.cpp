@@ -113,9 +113,7 @@ TEST_P(Closing, EndsTheProgramOrOnlyTheSettingsWindow)
         EXPECT_FALSE(f.Showing()) << "the settings window is hidden";
     }
     EXPECT_TRUE(PlacementSaved());
-    const auto lines = Startwerte();
-    const bool saved =
-        std::find(lines.begin(), lines.end(), R"("Morvek_Datei"="\\neu.txt")") != lines.end();
+    const bool saved = StoredText(kStartwerte, u"Morvek_Datei") == u"\\neu.txt";
     EXPECT_EQ(saved, c.settingsSaved);
     EXPECT_EQ(f.Source_Datei.Text(), u"\\neu.txt") << "nothing is reset";
     if (!c.ends) {

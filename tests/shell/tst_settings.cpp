@@ -5,7 +5,7 @@
 namespace shelltest {
 namespace {
 
-using Settings = ShellTest;
+using Settings = ShellStoreFileTest;
 
 // Every text empty, every control as the window's design has it.
 void ExpectDesignStates(TForm15& f)
@@ -78,7 +78,7 @@ void PrintTo(const ModusCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ModusLoad : public ShellTest, public ::testing::WithParamInterface<ModusCase> {};
+class ModusLoad : public ShellStoreFileTest, public ::testing::WithParamInterface<ModusCase> {};
 
 TEST_P(ModusLoad, ItemIndexIsClampedAndSavedClamped)
 {
@@ -150,7 +150,8 @@ void PrintTo(const MissingCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class MissingLibrary : public ShellTest, public ::testing::WithParamInterface<MissingCase> {};
+class MissingLibrary : public ShellStoreFileTest,
+                       public ::testing::WithParamInterface<MissingCase> {};
 
 TEST_P(MissingLibrary, ShowsOneMessageAndEndsWithoutTouchingTheSettings)
 {
@@ -186,7 +187,8 @@ void PrintTo(const DamagedCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class DamagedStore : public ShellTest, public ::testing::WithParamInterface<DamagedCase> {};
+class DamagedStore : public ShellStoreFileTest,
+                     public ::testing::WithParamInterface<DamagedCase> {};
 
 TEST_P(DamagedStore, StartsWithTheDesignStatesAndNeverWritesTheFile)
 {
@@ -270,7 +272,8 @@ void PrintTo(const RuleCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class EnablingAtStart : public ShellTest, public ::testing::WithParamInterface<RuleCase> {};
+class EnablingAtStart : public ShellStoreFileTest,
+                        public ::testing::WithParamInterface<RuleCase> {};
 
 TEST_P(EnablingAtStart, FollowsTheLoadedSwitches)
 {

@@ -16,7 +16,7 @@ struct Placed {
 
 TEST_F(Window, ControlsStandWhereTheDefinitionPutsThem)
 {
-    Seed(Fixture("full.reg")); // a full store changes no caption or place
+    SeedValues(Fixture("full.reg")); // a full store changes no caption or place
     TForm15& f = Build();
     EXPECT_EQ(f.Caption(), u"Morvek Dateien");
     EXPECT_EQ(f.Name(), u"Form15");
