@@ -1,9 +1,10 @@
-// TApplication over QApplication: the message loop, the end of the application and
-// of the session, the exception box.
+// TApplication over QApplication: the toolkit's application, the message loop, the
+// signals and the desktop's requests that end the session.
 #include "platform/qt/ui_qt.h"
 
 #include "platform/dialogs.h"
 #include "platform/posix/signals.h"
+#include "platform/ui/native.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -13,8 +14,6 @@
 #include <QSocketNotifier>
 
 #include <unistd.h>
-
-TApplication* Application = nullptr;
 
 namespace {
 
@@ -119,44 +118,24 @@ void TApplication::Initialize()
 #endif
 }
 
-void TApplication::AdoptForm(std::unique_ptr<TForm> form)
+// The application's own loop: ending it leaves Qt's application running, so a
+// close from inside a cycle ends the program once the cycle has returned.
+void TApplication::RunMessageLoop()
 {
-    TForm* raw = form.get();
-    forms_.push_back(std::move(form));
-    if (!mainForm_) mainForm_ = raw;
-}
-
-void TApplication::Run()
-{
-    if (terminated_) return;
-    if (mainForm_) mainForm_->ShowAsMain();
-    if (terminated_) return;
     QEventLoop loop;
     impl_->mainLoop = &loop;
     loop.exec();
     impl_->mainLoop = nullptr;
 }
 
-void TApplication::Terminate()
+void TApplication::ExitMessageLoop()
 {
-    terminated_ = true;
     if (impl_->mainLoop) impl_->mainLoop->exit(0);
 }
 
 void TApplication::ProcessMessages()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-void TApplication::EndSession()
-{
-    if (sessionEnded_) return;
-    sessionEnded_ = true;
-    if (mainForm_) HandleEvent([this] { mainForm_->CloseQuery(); });
-    Terminate();
-    plat::qt::CloseOpenMessageBoxes();
-    for (auto& form : forms_)
-        form->EndModalLoop();
 }
 
 std::string TApplication::ExeName() const
@@ -176,20 +155,4 @@ void TApplication::SetIcon(TPixelImage icon)
 {
     icon_ = std::move(icon);
     if (qApp) QApplication::setWindowIcon(plat::qt::ToIcon(icon_));
-}
-
-void TApplication::ShowException(const Exception& e)
-{
-    ShowMessage(e.Message());
-}
-
-void TApplication::HandleEvent(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const Exception& e) {
-        ShowException(e);
-    } catch (...) {
-        ShowException(Exception(String()));
-    }
 }

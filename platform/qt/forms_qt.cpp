@@ -1,7 +1,7 @@
 // TControl, TWinControl and TForm over Qt widgets.
 #include "platform/qt/ui_qt.h"
 
-#include "platform/dialogs.h"
+#include "platform/ui/native.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -51,21 +51,6 @@ QWidget* ContainerOf(TWinControl* parent)
     return parent ? parent->Impl().widget.data() : nullptr;
 }
 
-void RunEvent(const std::function<void()>& handler)
-{
-    if (Application) {
-        Application->HandleEvent(handler);
-        return;
-    }
-    try {
-        handler();
-    } catch (const Exception& e) {
-        ShowMessage(e.Message());
-    } catch (...) {
-        ShowMessage(String());
-    }
-}
-
 FormDialog::FormDialog(TForm* owner)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowContextHelpButtonHint),
@@ -97,7 +82,7 @@ using plat::qt::FromQ;
 using plat::qt::ToQ;
 using plat::ui::detail::ControlImpl;
 
-// ---- TControl, TWinControl ----
+// ---- TControl ----
 
 TControl::TControl(TWinControl* parent, std::unique_ptr<ControlImpl> impl)
     : parent_(parent), impl_(std::move(impl))
@@ -106,18 +91,13 @@ TControl::TControl(TWinControl* parent, std::unique_ptr<ControlImpl> impl)
     if (impl_->widget && parent_) impl_->widget->show();
 }
 
+// Here, where the widget's implementation is complete.
 TControl::~TControl()
 {
     if (parent_) {
         auto& list = parent_->children_;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
-}
-
-TWinControl::~TWinControl()
-{
-    for (TControl* child : children_)
-        child->parent_ = nullptr;
 }
 
 void TControl::SetBounds(int left, int top, int width, int height)
@@ -170,23 +150,6 @@ std::unique_ptr<ControlImpl> MakeFormWidget(TForm* owner)
     return std::make_unique<ControlImpl>(dialog);
 }
 
-// Flattens the controls of a container in tab order, containers by their content.
-void CollectTabOrder(const TWinControl& parent, std::vector<const TControl*>& out)
-{
-    std::vector<const TControl*> children;
-    for (const TControl* c : parent.Controls())
-        if (c->TabOrder() >= 0) children.push_back(c);
-    std::stable_sort(children.begin(), children.end(), [](const TControl* a, const TControl* b) {
-        return a->TabOrder() < b->TabOrder();
-    });
-    for (const TControl* c : children) {
-        if (auto* box = dynamic_cast<const TWinControl*>(c); box && !box->Controls().empty())
-            CollectTabOrder(*box, out);
-        else
-            out.push_back(c);
-    }
-}
-
 } // namespace
 
 TForm::TForm()
@@ -225,10 +188,8 @@ bool TForm::Showing() const
 
 void TForm::ApplyTabOrder()
 {
-    std::vector<const TControl*> order;
-    CollectTabOrder(*this, order);
     QWidget* previous = nullptr;
-    for (const TControl* c : order) {
+    for (const TControl* c : plat::ui::TabOrder(*this)) {
         std::vector<QWidget*> widgets;
         if (!c->Impl().parts.empty()) {
             for (const auto& part : c->Impl().parts)
@@ -286,62 +247,18 @@ void TForm::Hide()
     form_->dialog->hide();
 }
 
-int TForm::ShowModal()
+// Without Qt modality, so that the tray icon and its menu keep working.
+void TForm::RunModalLoop()
 {
-    if (Showing() || modal_)
-        throw EInvalidOperation(u"Sichtbares Fenster kann nicht in modales geändert werden");
-    modal_ = true;
-    modalResult_ = mrNone;
-    Show();
     QEventLoop loop;
     form_->modalLoop = &loop;
-    for (;;) {
-        const bool ending = Application && Application->Terminated();
-        if (modalResult_ == mrNone && !ending) loop.exec();
-        if (Application && Application->Terminated()) {
-            if (modalResult_ == mrNone) modalResult_ = mrCancel;
-            break;
-        }
-        if (modalResult_ != mrNone) {
-            if (CloseQuery()) break;
-            modalResult_ = mrNone;
-        }
-    }
+    loop.exec();
     form_->modalLoop = nullptr;
-    Hide();
-    modal_ = false;
-    return modalResult_;
-}
-
-void TForm::SetModalResult(int value)
-{
-    modalResult_ = value;
-    if (value != mrNone && form_->modalLoop) form_->modalLoop->exit(0);
 }
 
 void TForm::EndModalLoop()
 {
     if (form_->modalLoop) form_->modalLoop->exit(0);
-}
-
-void TForm::Close()
-{
-    if (modal_) {
-        SetModalResult(mrCancel);
-        return;
-    }
-    if (!CloseQuery()) return;
-    if (Application && Application->MainForm() == this)
-        Application->Terminate();
-    else
-        Hide();
-}
-
-bool TForm::CloseQuery()
-{
-    bool canClose = true;
-    if (OnCloseQuery) OnCloseQuery(this, canClose);
-    return canClose;
 }
 
 int TForm::Top() const

@@ -1,6 +1,7 @@
 // The plain modal message box with an OK button, and the test seams of the controls.
 #include "platform/qt/ui_qt.h"
 
+#include "platform/ui/native.h"
 #include "platform/ui/testing.h"
 
 #include <QCheckBox>
@@ -44,13 +45,17 @@ void PresentMessageBox(const String& text)
     boxes.erase(std::remove(boxes.begin(), boxes.end(), QPointer<QMessageBox>(&box)), boxes.end());
 }
 
+} // namespace plat::qt
+
+namespace plat::ui::native {
+
 void CloseOpenMessageBoxes()
 {
-    for (const auto& box : OpenBoxes())
+    for (const auto& box : plat::qt::OpenBoxes())
         if (box) box->done(QMessageBox::Ok);
 }
 
-} // namespace plat::qt
+} // namespace plat::ui::native
 
 namespace plat::ui::testing {
 

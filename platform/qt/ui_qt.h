@@ -4,6 +4,7 @@
 
 #include "platform/ui/extctrls.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/native.h"
 
 #include <QDialog>
 #include <QEventLoop>
@@ -44,9 +45,7 @@ QWidget* ContainerOf(TWinControl* parent);
 void PresentMessageBox(const String& text);
 // Runs an event handler of the user interface through the application's exception
 // box (ShowMessage when there is no application object).
-void RunEvent(const std::function<void()>& handler);
-// Ends every message box that is open now.
-void CloseOpenMessageBoxes();
+using plat::ui::RunEvent;
 // The tray icons that exist now.
 std::vector<TTrayIcon*>& TrayIcons();
 // Opens the tray icon's menu at the mouse position, after bringing the application

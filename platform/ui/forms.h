@@ -151,6 +151,9 @@ public:
 private:
     friend class TApplication;
     void ShowAsMain();
+    // The toolkit's side of the modal show: runs a local message loop until
+    // EndModalLoop (or the end of the program) stops it.
+    void RunModalLoop();
     void EndModalLoop();
 
     std::unique_ptr<plat::ui::detail::FormImpl> form_;
@@ -220,6 +223,9 @@ public:
 
 private:
     void AdoptForm(std::unique_ptr<TForm> form);
+    // The toolkit's message loop: runs until ExitMessageLoop.
+    void RunMessageLoop();
+    void ExitMessageLoop();
 
     std::unique_ptr<plat::ui::detail::ApplicationImpl> impl_;
     std::vector<std::unique_ptr<TForm>> forms_;
