@@ -4,6 +4,9 @@
 // master list is unchanged, the export file is the previous or the complete new
 // one, no half file stands under a name that others take files from, and the
 // record file is merged exactly once.
+#include "file_bytes.h"
+#include "scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -29,17 +32,12 @@ const std::string kOldExport = "alter Export\r\n";
 
 std::optional<std::string> Read(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return testsupport::TryReadFileBytes(path);
 }
 
 void Write(const fs::path& path, const std::string& content)
 {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
+    testsupport::WriteFileBytes(path, content);
 }
 
 // A master list big enough that the merge writes its output in several pieces,
@@ -85,14 +83,6 @@ struct Done {
 
 class CrashCycle : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "morvek-crash-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        base_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(base_); }
-
     // A fresh setup: one device holding the record file, an earlier export file.
     fs::path Fresh(const std::string& name)
     {
@@ -225,7 +215,8 @@ protected:
         CheckAfterRestart(root, done);
     }
 
-    fs::path base_;
+    testsupport::TScratchFolder scratch_{"morvek-crash"};
+    fs::path base_ = scratch_.path();
 };
 
 TEST_F(CrashCycle, KilledBeforeEveryStepNothingIsLost)

@@ -4,8 +4,10 @@
 
 #include "device/Gelmar.h"
 #include "device/Transfer.h"
+#include "file_bytes.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "scratch_folder.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,24 +28,9 @@ inline const TDateTimeParts kFixedTime{2024, 12, 14, 9, 5, 3, 250};
 inline const char* const kFixedStamp = "2024121412090503";
 
 // A fresh folder, removed again at the end.
-class TempDir {
+class TempDir : public testsupport::TScratchFolder {
 public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "morvek-device-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
+    TempDir() : TScratchFolder("morvek-device") {}
 };
 
 // Changes the working folder for the life of the object.
@@ -65,17 +52,12 @@ private:
 
 inline void WriteText(const fs::path& file, const std::string& content)
 {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << content;
+    testsupport::WriteFileBytes(file, content);
 }
 
 inline std::optional<std::string> ReadText(const fs::path& file)
 {
-    if (!fs::is_regular_file(file)) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    return testsupport::TryReadFileBytes(file);
 }
 
 inline std::string Fixture(const std::string& name)

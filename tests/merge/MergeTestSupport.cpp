@@ -1,5 +1,6 @@
 #include "MergeTestSupport.h"
 
+#include "file_bytes.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 
@@ -16,18 +17,12 @@ namespace mergetest {
 
 std::optional<std::string> ReadBytes(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in || fs::is_directory(path)) return std::nullopt;
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return testsupport::TryReadFileBytes(path);
 }
 
 void WriteBytes(const fs::path& path, const std::string& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+    testsupport::WriteFileBytes(path, bytes);
 }
 
 void RecordingHost::Message(const String& text)
@@ -35,20 +30,13 @@ void RecordingHost::Message(const String& text)
     messages.push_back(ToUtf8(text));
 }
 
-Scratch::Scratch()
+Scratch::Scratch() : folder_("morvek-merge"), root_(folder_.path())
 {
-    std::string pattern = (fs::temp_directory_path() / "morvek-merge-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
     fs::create_directory(root_ / "out");
     fs::create_directory(root_ / "bak");
 }
 
-Scratch::~Scratch()
-{
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-}
+Scratch::~Scratch() = default;
 
 MergeSettings Scratch::Settings() const
 {

@@ -4,6 +4,7 @@
 
 #include "merge/MergeRun.h"
 #include "platform/types.h"
+#include "scratch_folder.h"
 
 #include <filesystem>
 #include <optional>
@@ -43,6 +44,7 @@ public:
     std::string OutPrefix() const { return Out().string(); } // ends with "/"
 
 private:
+    testsupport::TScratchFolder folder_;
     fs::path root_;
 };
 

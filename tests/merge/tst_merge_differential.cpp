@@ -20,25 +20,16 @@ namespace {
 // renames and syncs at every take-over).
 class TwoFolders {
 public:
-    TwoFolders()
+    TwoFolders() : folder_("morvek-diff", testsupport::MemoryFolderBase()), root_(folder_.path())
     {
-        const fs::path base =
-            fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string pattern = (base / "morvek-diff-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        root_ = pattern;
         fs::create_directory(root_ / "ref");
         fs::create_directory(root_ / "idx");
-    }
-    ~TwoFolders()
-    {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
     fs::path Folder(const char* name) const { return root_ / name; }
     fs::path Master() const { return root_ / "master.csv"; }
 
 private:
+    testsupport::TScratchFolder folder_;
     fs::path root_;
 };
 

@@ -161,17 +161,6 @@ Input BinaryMasterList()
     return in;
 }
 
-// The reference's files beside the run's, on a memory file system where there is
-// one (the reference renames and syncs at every take-over).
-fs::path ReferenceFolder()
-{
-    const fs::path base =
-        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "morvek-ref-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
 TEST(MergeLargeInputs, TakesTheRecordsTheRulesGiveAndMergesThemAsTheReference)
 {
     const std::pair<const char*, Input (*)()> rows[] = {
@@ -201,7 +190,10 @@ TEST(MergeLargeInputs, TakesTheRecordsTheRulesGiveAndMergesThemAsTheReference)
         EXPECT_FALSE(fs::exists(dir.Out("~Daten.txt")));
         EXPECT_EQ(ReadBytes(dir.Root() / "master.csv"), in.master);
 
-        const fs::path ref = ReferenceFolder();
+        // The reference's files beside the run's, on a memory file system where there
+        // is one (the reference renames and syncs at every take-over).
+        const testsupport::TScratchFolder refFolder("morvek-ref", testsupport::MemoryFolderBase());
+        const fs::path& ref = refFolder.path();
         MergeSettings refSettings = settings;
         refSettings.Ausgabepfad = FromUtf8(ref.string() + "/");
         TStringList refKeys, refQuantities;
@@ -217,8 +209,6 @@ TEST(MergeLargeInputs, TakesTheRecordsTheRulesGiveAndMergesThemAsTheReference)
         EXPECT_TRUE(ReadBytes(dir.Root() / "export.csv") == ReadBytes(ref / "_temp.txt"));
         EXPECT_TRUE(ReadBytes(dir.Out("Nicht_angelegt.CSV")) ==
                     ReadBytes(ref / "Nicht_angelegt.CSV"));
-        std::error_code ignored;
-        fs::remove_all(ref, ignored);
     }
 }
 

@@ -177,18 +177,15 @@ TEST_F(Surroundings, FullDiskWhileWritingStopsTheRun)
 // the export step still runs (as after any failed move of the record file).
 TEST_F(Surroundings, FullDiskInTheBackupFolderOnAnotherFileSystem)
 {
-    std::string pattern = "/dev/shm/morvek-bak-XXXXXX";
-    if (!fs::is_directory("/dev/shm") || !::mkdtemp(pattern.data()))
+    if (!fs::is_directory("/dev/shm"))
         GTEST_SKIP() << "no /dev/shm for a backup folder on another file system";
-    const fs::path backup = pattern;
+    const testsupport::TScratchFolder backupFolder("morvek-bak", "/dev/shm");
+    const fs::path& backup = backupFolder.path();
     struct stat here {
     }, there{};
     ::stat(dir.Out().c_str(), &here);
     ::stat(backup.c_str(), &there);
-    if (here.st_dev == there.st_dev) {
-        fs::remove_all(backup);
-        GTEST_SKIP() << "/dev/shm is no file system of its own here";
-    }
+    if (here.st_dev == there.st_dev) GTEST_SKIP() << "/dev/shm is no file system of its own here";
     settings.Sicherungspfad = FromUtf8(backup.string() + "/");
     // Larger than the limit through a line that holds no record.
     const std::string record = "K000005;7\r\n" + std::string(2 << 20, 'x') + "\r\n";
@@ -210,7 +207,6 @@ TEST_F(Surroundings, FullDiskInTheBackupFolderOnAnotherFileSystem)
     EXPECT_TRUE(next.messages.empty());
     EXPECT_EQ(ReadBytes(backup / "Daten.txt"), record);
     EXPECT_FALSE(fs::exists(dir.Out("~Daten.txt")));
-    fs::remove_all(backup);
 }
 
 // A folder turns read-only (mode 0555). As root the test runs the merge in a child

@@ -1,4 +1,6 @@
+#include "file_bytes.h"
 #include "platform/files.h"
+#include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using plat::TFile;
@@ -19,31 +21,19 @@ namespace {
 
 class Files : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char templ[] = "/tmp/morvek-files-XXXXXX";
-        dir_ = ::mkdtemp(templ);
-        root_ = dir_.string() + "/";
-    }
-    void TearDown() override
-    {
-        plat::testing::ClearFaults();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { plat::testing::ClearFaults(); }
     std::string Path(const std::string& name) const { return root_ + name; }
     void Write(const std::string& name, const std::string& content) const
     {
-        std::ofstream(Path(name), std::ios::binary) << content;
+        testsupport::WriteFileBytes(Path(name), content);
     }
     std::string Read(const std::string& name) const
     {
-        std::ifstream in(Path(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return testsupport::ReadFileBytes(Path(name));
     }
-    fs::path dir_;
-    std::string root_;
+    testsupport::TScratchFolder scratch_{"morvek-files"};
+    fs::path dir_ = scratch_.path();
+    std::string root_ = dir_.string() + "/";
 };
 
 // Holds an exclusive flock on a file from another process, like another program

@@ -1,4 +1,5 @@
 #include "platform/instance.h"
+#include "scratch_folder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,8 +11,8 @@
 
 TEST(SingleInstance, ALaterStartHandsOverToTheFirst)
 {
-    char templ[] = "/tmp/morvek-instance-XXXXXX";
-    std::string runtime = ::mkdtemp(templ);
+    const testsupport::TScratchFolder scratch("morvek-instance");
+    const std::string runtime = scratch.path().string();
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     int argc = 1;
     char name[] = "tst";
@@ -35,5 +36,4 @@ TEST(SingleInstance, ALaterStartHandsOverToTheFirst)
     plat::TSingleInstance again;
     EXPECT_TRUE(again.Acquire({}));
     ::unsetenv("XDG_RUNTIME_DIR");
-    std::filesystem::remove_all(runtime);
 }

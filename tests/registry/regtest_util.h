@@ -1,9 +1,11 @@
 // Shared by the registry tests: a store in a temporary folder, and file helpers.
 #pragma once
 
+#include "file_bytes.h"
 #include "platform/registry.h"
 #include "platform/regstore.h"
 #include "registry/Formposreg.h"
+#include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +20,12 @@ namespace regtest {
 
 inline std::string ReadBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return testsupport::ReadFileBytes(path);
 }
 
 inline void WriteBytes(const std::string& path, const std::string& bytes)
 {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
+    testsupport::WriteFileBytes(path, bytes);
 }
 
 // A store that cannot be read: every key reads as absent and none opens for
@@ -82,23 +81,21 @@ class TempStore : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "morvek-reg-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        scratch_ = std::make_unique<testsupport::TScratchFolder>("morvek-reg");
+        dir_ = scratch_->path().string();
         path_ = dir_ + "/morvek-csv/HKEY_CURRENT_USER.reg";
         plat::SetRegistryFileForTesting(path_);
     }
+    // The folder goes last; a test may have left it read-only.
     void TearDown() override
     {
         plat::SetRegistryFileForTesting("");
-        std::error_code ec;
-        std::filesystem::permissions(dir_ + "/morvek-csv", std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(dir_, ec);
+        scratch_.reset();
     }
     void Seed(const std::string& text) { WriteBytes(path_, text); }
     std::string Text() const { return ReadBytes(path_); }
 
+    std::unique_ptr<testsupport::TScratchFolder> scratch_;
     std::string dir_;
     std::string path_;
 };

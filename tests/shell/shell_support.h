@@ -5,12 +5,14 @@
 #pragma once
 
 #include "device/Gelmar.h"
+#include "file_bytes.h"
 #include "platform/codepage.h"
 #include "platform/dialogs.h"
 #include "platform/regfile.h"
 #include "platform/registry.h"
 #include "platform/regstore.h"
 #include "platform/ui/testing.h"
+#include "scratch_folder.h"
 #include "scratch_registry.h"
 #include "shell/Unit1.h"
 
@@ -56,8 +58,7 @@ public:
 
 inline std::string ReadBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return testsupport::ReadFileBytes(path);
 }
 
 inline std::string Fixture(const std::string& name)
@@ -92,9 +93,8 @@ protected:
 
     void SetUp() override
     {
-        std::string tmpl = (fs::temp_directory_path() / "morvek-shell-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        scratch_ = std::make_unique<testsupport::TScratchFolder>("morvek-shell");
+        dir_ = scratch_->path().string();
         oldCwd_ = fs::current_path();
         fs::current_path(dir_);
         Touch("Communication.dll");
@@ -123,8 +123,7 @@ protected:
         if (storeFile_) plat::SetRegistryFileForTesting("");
         scratchKey_.reset();
         fs::current_path(oldCwd_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        scratch_.reset();
     }
 
     void Touch(const std::string& name) { std::ofstream(dir_ + "/" + name) << "x"; }
@@ -188,6 +187,7 @@ protected:
 
 private:
     bool storeFile_ = false;
+    std::unique_ptr<testsupport::TScratchFolder> scratch_;
     std::unique_ptr<testsupport::TScratchRegistryKey> scratchKey_;
 };
 
@@ -197,11 +197,7 @@ class ShellStoreFileTest : public ShellTest {
 protected:
     ShellStoreFileTest() : ShellTest(true) {}
 
-    void Seed(const std::string& text)
-    {
-        fs::create_directories(fs::path(store_).parent_path());
-        std::ofstream(store_, std::ios::binary | std::ios::trunc) << text;
-    }
+    void Seed(const std::string& text) { testsupport::WriteFileBytes(store_, text); }
     std::string Store() const { return ReadBytes(store_); }
     std::vector<std::string> Startwerte() const { return ValueLines(Store(), kStartwerte); }
 };

@@ -27,7 +27,7 @@ protected:
     }
     void Write(const std::string& name, const std::string& bytes)
     {
-        std::ofstream(dir_ + "/" + name, std::ios::binary | std::ios::trunc) << bytes;
+        testsupport::WriteFileBytes(dir_ + "/" + name, bytes);
     }
     std::string Read(const std::string& name) const { return ReadBytes(dir_ + "/" + name); }
 };
