@@ -1,6 +1,7 @@
 // Every way the run stops with a message, and what it leaves on disk.
 #include "MergeTestSupport.h"
 
+#include "merge/MasterMerge.h"
 #include "merge/MergeRun.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -133,6 +134,53 @@ TEST_F(MergeFailure, ReadAndWriteErrors)
         EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt")), row.record);
         EXPECT_FALSE(fs::exists(dir.Bak("Daten.txt")));
     }
+}
+
+// The index of the master list cannot be allocated, on the one thread of a small
+// list or in either half of a list indexed on two threads: the merge stops as for a
+// master list that cannot be read, and the program is not ended by a thread left
+// unjoined or by an exception out of the other half.
+TEST_F(MergeFailure, IndexThatCannotBeAllocated)
+{
+    std::string master;
+    for (int i = 0; i < 2000; ++i)
+        master += "K" + std::to_string(i) + ";1\r\n";
+    WriteBytes(dir.Root() / "master.csv", master);
+    WriteBytes(dir.Out("~Daten.txt"), "K1500;2\r\nK10;3\r\n");
+    struct Row {
+        const char* name;
+        std::int64_t splitFrom; // -1: one thread
+        std::int64_t failAt;
+    };
+    const auto size = static_cast<std::int64_t>(master.size());
+    const Row rows[] = {
+        {"one thread", -1, size / 3},
+        {"first half", 0, size / 4},
+        {"second half", 0, size * 3 / 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        host = RecordingHost();
+        merge::testing::SetSplitIndexFrom(row.splitFrom < 0 ? std::int64_t{1} << 40 : 0);
+        merge::testing::FailIndexAllocationAt(row.failAt);
+        Run();
+        merge::testing::FailIndexAllocationAt(-1);
+        merge::testing::SetSplitIndexFrom(merge::kSplitIndexFrom);
+        EXPECT_EQ(host.messages, std::vector<std::string>{"Fehler beim Lesen der Datei " +
+                                                          P(dir.Root() / "master.csv") + kEnd});
+        EXPECT_EQ(host.closes, 1);
+        EXPECT_EQ(ReadBytes(dir.Root() / "master.csv"), master);
+        EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), kExport);
+        EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt")), "K1500;2\r\nK10;3\r\n");
+        EXPECT_FALSE(fs::exists(dir.Bak("Daten.txt")));
+    }
+    // Without the fault the same run goes through.
+    host = RecordingHost();
+    merge::testing::SetSplitIndexFrom(0);
+    Run();
+    merge::testing::SetSplitIndexFrom(merge::kSplitIndexFrom);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(fs::exists(dir.Bak("Daten.txt")));
 }
 
 // The record file cannot be opened: no merge; its move fails as well while it is
