@@ -21,21 +21,7 @@ void AppendDigits(AnsiString& text, int value, int width)
     text += digits;
 }
 
-bool NameTaken(const AnsiString& path)
-{
-    return plat::FileExists(path) || plat::DirectoryExists(path);
-}
-
-// path with "_<n>" put before the extension of its file-name part (or appended when
-// the name has none); the folder part ends at the last '/'.
-AnsiString WithSuffix(const AnsiString& path, int n)
-{
-    const std::size_t slash = path.rfind('/');
-    const std::size_t nameStart = slash == AnsiString::npos ? 0 : slash + 1;
-    std::size_t dot = path.rfind('.');
-    if (dot == AnsiString::npos || dot <= nameStart) dot = path.size();
-    return path.substr(0, dot) + "_" + std::to_string(n) + path.substr(dot);
-}
+using plat::NameTaken;
 
 // The name the library fetches into; the file takes its backup name only once the
 // fetch has returned, so that a fetch broken off (or a crash) never leaves half a
@@ -65,7 +51,7 @@ AnsiString WorkingCopyPath(const AnsiString& folder, const AnsiString& fileName,
     if (!fileName.empty() && usedThisCycle.count(path) != 0) {
         const AnsiString own = path;
         for (int n = 2; usedThisCycle.count(path) != 0 || NameTaken(path); ++n)
-            path = WithSuffix(own, n);
+            path = plat::NumberedName(own, n);
     }
     usedThisCycle.insert(path);
     return path;

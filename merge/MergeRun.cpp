@@ -66,7 +66,11 @@ void RunMerge(const MergeSettings& settings, TStringList& Schluessel_Liste,
     AnsiString foundName;
     if (!plat::FindFirstMatch(outputFolder + "~*.txt", foundName)) return;
     const AnsiString recordPath = outputFolder + foundName;
-    const AnsiString backupTarget = ToAnsi(settings.Sicherungspfad) + foundName.substr(1, 255);
+    // A device delivers its record file under the same name every time: a name the
+    // backup folder holds already gets the first free suffix, so that the second
+    // delivery does not stop the program (and every start after it).
+    const AnsiString backupTarget =
+        plat::FreeName(ToAnsi(settings.Sicherungspfad) + foundName.substr(1, 255));
 
     MergeOutcome outcome = MergeOutcome::NothingToMerge;
     std::unique_ptr<TStringList> lines;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace plat {
@@ -50,6 +51,23 @@ void Step(const char* step, const AnsiString& path)
 }
 
 } // namespace detail
+
+AnsiString NumberedName(const AnsiString& path, int n)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t nameStart = slash == AnsiString::npos ? 0 : slash + 1;
+    std::size_t dot = path.rfind('.');
+    if (dot == AnsiString::npos || dot <= nameStart) dot = path.size();
+    return path.substr(0, dot) + "_" + std::to_string(n) + path.substr(dot);
+}
+
+AnsiString FreeName(const AnsiString& path)
+{
+    AnsiString name = path;
+    for (int n = 2; NameTaken(name); ++n)
+        name = NumberedName(path, n);
+    return name;
+}
 
 TFile::~TFile()
 {

@@ -16,6 +16,16 @@ namespace plat {
 bool FileExists(const AnsiString& path);
 // True only for an existing folder; links are followed.
 bool DirectoryExists(const AnsiString& path);
+// True when anything stands under the name: a file, a folder, a link (also one
+// that leads nowhere) or another kind of entry.
+bool NameTaken(const AnsiString& path);
+// path with "_<n>" put before the extension of its file-name part, or appended when
+// that name has none ("a/Inventur.txt", 2: "a/Inventur_2.txt"). The file-name part
+// follows the last "/" or "\".
+AnsiString NumberedName(const AnsiString& path, int n);
+// path itself when its name is free, otherwise the first free NumberedName(path, n)
+// for n = 2, 3, ...
+AnsiString FreeName(const AnsiString& path);
 // Deletes a file. Fails for a folder, a missing file, or a file that another
 // opener holds without sharing.
 bool DeleteFile(const AnsiString& path);

@@ -168,6 +168,11 @@ bool DirectoryExists(const AnsiString& path)
     return !path.empty() && IsDir(Native(path));
 }
 
+bool NameTaken(const AnsiString& path)
+{
+    return !path.empty() && Exists(Native(path));
+}
+
 bool DeleteFile(const AnsiString& path)
 {
     std::string native = Native(path);

@@ -55,10 +55,10 @@ TEST_F(Cli, MergesWithGivenSettings)
     WriteBytes(dir.Out("~Daten.txt"), "B:1\r\nA:1\r\nC:4\r\n");
     const CliResult r2 = Run(std::string(kFolders) +
                              " --trennzeichen : --anfuehrzeichen --modus 2 --dezimaltrenner ,");
-    EXPECT_EQ(r2.status, 1) << r2.err; // the backup folder already holds Daten.txt
-    EXPECT_EQ(r2.err, "Fehler bei der Umbenennung der Datei bak/Daten.txt in out/~Daten.txt!\n"
-                      "Programm wird beendet!\n");
-    // The export step still ran; the master list uses ';', so no key is found.
+    EXPECT_EQ(r2.status, 0) << r2.err;
+    EXPECT_EQ(r2.err, "");
+    EXPECT_TRUE(fs::exists(dir.Bak("Daten_2.txt"))); // the backup folder holds Daten.txt
+    // The master list uses ';', so no key is found.
     EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "\"A\";\"1,5\";x\r\n\"B\";\"2\"\r\n");
     EXPECT_EQ(ReadBytes(dir.Out("Nicht_angelegt.CSV")),
               "\"B\":\"1\"\r\n\"A\":\"1\"\r\n\"C\":\"4\"\r\n");

@@ -194,20 +194,21 @@ TEST_F(MergeFailure, RecordFileHeldByAnotherProgram)
     EXPECT_FALSE(fs::exists(dir.Out("Nicht_angelegt.CSV")));
 }
 
-// The backup folder already holds the target name: first message, the export
-// step still runs, the record file stays for a later start of the program.
-TEST_F(MergeFailure, BackupTargetPresent)
+// The backup folder already holds the target name (as a file, a folder or a link
+// that leads nowhere): the record file takes the first free name with a suffix,
+// without a message, and the program goes on.
+TEST_F(MergeFailure, BackupTargetPresentTakesTheNextFreeName)
 {
     WriteBytes(dir.Bak("Daten.txt"), "frueher");
+    fs::create_directory(dir.Bak("Daten_2.txt"));
+    fs::create_symlink(dir.Bak("fehlt"), dir.Bak("Daten_3.txt"));
     Run();
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Fehler bei der Umbenennung der Datei " +
-                                                      P(dir.Bak("Daten.txt")) + " in " +
-                                                      P(dir.Out("~Daten.txt")) + kEnd});
-    EXPECT_EQ(host.closes, 1);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.closes, 0);
     EXPECT_EQ(ReadBytes(dir.Bak("Daten.txt")), "frueher");
-    EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt")), kRecord);
+    EXPECT_EQ(ReadBytes(dir.Bak("Daten_4.txt")), kRecord);
+    EXPECT_FALSE(fs::exists(dir.Out("~Daten.txt")));
     EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "A;3\r\nB;5\r\n");
-    EXPECT_FALSE(fs::exists(dir.Out("_temp.txt")));
 }
 
 // The export file is held open elsewhere: it cannot be deleted, the move fails,
@@ -225,11 +226,28 @@ TEST_F(MergeFailure, ExportFileCannotBeReplaced)
     EXPECT_EQ(ReadBytes(dir.Bak("Daten.txt")), kRecord);
 }
 
+// Holds the record file open, as another program would, from the moment the merge
+// output is closed: the record file has been read, its move will fail.
+plat::TFile* heldRecord = nullptr;
+std::string recordToHold;
+void HoldRecordFileAtTheOutputsClose(const char* step, const AnsiString& path)
+{
+    if (std::string(step) == "close" && path.size() >= 9 &&
+        path.compare(path.size() - 9, 9, "_temp.txt") == 0 && !heldRecord->IsOpen())
+        heldRecord->Open(recordToHold, plat::TFile::Mode::Read);
+}
+
 TEST_F(MergeFailure, BothMovesFailOneAfterTheOther)
 {
-    WriteBytes(dir.Bak("Daten.txt"), "frueher");
+    plat::TFile holder;
+    heldRecord = &holder;
+    recordToHold = P(dir.Out("~Daten.txt"));
     settings.Export_Datei = u"";
+    plat::testing::SetStepHook(HoldRecordFileAtTheOutputsClose);
     Run();
+    plat::testing::SetStepHook(nullptr);
+    EXPECT_TRUE(holder.IsOpen());
+    holder.Close();
     EXPECT_EQ(host.messages,
               (std::vector<std::string>{
                   "Fehler bei der Umbenennung der Datei " + P(dir.Bak("Daten.txt")) + " in " +
@@ -237,6 +255,7 @@ TEST_F(MergeFailure, BothMovesFailOneAfterTheOther)
                   "Fehler bei der Umbenennung der Datei  in " + P(dir.Out("_temp.txt")) + kEnd}));
     EXPECT_EQ(host.closes, 2);
     EXPECT_EQ(ReadBytes(dir.Out("_temp.txt")), "A;3\r\nB;5\r\n");
+    EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt")), kRecord);
     EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), kExport);
 }
 

@@ -212,6 +212,28 @@ TEST_F(Files, CreateNewFailsOnAFolderAndOnAHeldFile)
     EXPECT_FALSE(file.Open("", TFile::Mode::CreateNew));
 }
 
+TEST_F(Files, NumberedAndFreeNames)
+{
+    const std::pair<const char*, const char*> numbered[] = {
+        {"bak/Inventur.txt", "bak/Inventur_2.txt"},
+        {"bak/Inventur", "bak/Inventur_2"},
+        {"a.b/Inventur", "a.b/Inventur_2"},
+        {"bak/.txt", "bak/.txt_2"},
+        {"a.tar.gz", "a.tar_2.gz"},
+        {"C:\\Sich\\a.txt", "C:\\Sich\\a_2.txt"},
+    };
+    for (const auto& [path, expected] : numbered)
+        EXPECT_EQ(plat::NumberedName(path, 2), expected) << path;
+
+    EXPECT_EQ(plat::FreeName(Path("a.txt")), Path("a.txt"));
+    Write("a.txt", "x");
+    fs::create_directory(Path("a_2.txt"));
+    fs::create_symlink(Path("nowhere"), Path("a_3.txt"));
+    EXPECT_TRUE(plat::NameTaken(Path("a_3.txt")));
+    EXPECT_FALSE(plat::NameTaken(Path("a_4.txt")));
+    EXPECT_EQ(plat::FreeName(Path("a.txt")), Path("a_4.txt"));
+}
+
 TEST_F(Files, MoveNeverReplaces)
 {
     Write("a", "A");
