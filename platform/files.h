@@ -34,7 +34,8 @@ bool DeleteFile(const AnsiString& path);
 bool MoveFile(const AnsiString& from, const AnsiString& to);
 // Moves a file onto a name, replacing a file of that name in one step: readers and
 // a crash at any moment see either the old file or the whole new one under the name,
-// never none. Fails when the target is a folder, when another opener holds the
+// never none. The file under the name keeps the mode of the file it replaces.
+// Fails when the target is a folder, when another opener holds the
 // source or the target, and when either name is empty.
 bool ReplaceFile(const AnsiString& from, const AnsiString& to);
 // Copies a file. With failIfExists the copy fails when the target exists; otherwise

@@ -213,6 +213,16 @@ bool ReplaceFile(const AnsiString& from, const AnsiString& to)
     std::string src = Native(from), dst = Native(to);
     if (from.empty() || to.empty() || !Exists(src) || IsDir(src) || HeldByOther(src)) return false;
     if (IsDir(dst) || HeldByOther(dst)) return false;
+    // The new file gets the mode of the file it replaces (a private export file
+    // stays private).
+    struct stat target {};
+    if (::lstat(dst.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
+        const int fd = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd >= 0) {
+            ::fchmod(fd, target.st_mode & 07777);
+            ::close(fd);
+        }
+    }
     Step("replace", to);
     // The source was synced when it was written; the journal keeps the rename whole.
     if (::rename(src.c_str(), dst.c_str()) == 0) return true;

@@ -291,6 +291,28 @@ TEST_F(Files, ReplaceTakesThePlaceOfTheTargetOrChangesNothing)
     EXPECT_EQ(Read("old"), "N");
 }
 
+// The file under the name keeps the mode of the one it replaced; a new name gets
+// the mode the new file was made with.
+TEST_F(Files, ReplaceKeepsTheModeOfTheReplacedFile)
+{
+    for (const mode_t mode : {0600, 0640, 0664}) {
+        Write("new", "N");
+        ::chmod(Path("new").c_str(), 0644);
+        Write("old", "O");
+        ::chmod(Path("old").c_str(), mode);
+        ASSERT_TRUE(plat::ReplaceFile(Path("new"), Path("old")));
+        struct stat st {};
+        ASSERT_EQ(::stat(Path("old").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+    Write("a", "A");
+    ::chmod(Path("a").c_str(), 0604);
+    ASSERT_TRUE(plat::ReplaceFile(Path("a"), Path("fresh")));
+    struct stat st {};
+    ASSERT_EQ(::stat(Path("fresh").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+}
+
 TEST_F(Files, ReplaceAcrossFileSystems)
 {
     if (!fs::is_directory("/dev/shm")) GTEST_SKIP();
