@@ -41,6 +41,15 @@ bool ReplaceFile(const AnsiString& from, const AnsiString& to);
 // Copies a file. With failIfExists the copy fails when the target exists; otherwise
 // an existing target is replaced (atomically: readers see the old or the new file).
 bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists);
+// Whether two names lead to the same file or folder. When both exist: the same file
+// on the disk, links followed. Otherwise: the same name (case as the file system
+// counts it) in the same folder by this rule, after "." parts and doubled separators
+// are dropped and a relative name is taken from the working folder.
+bool SameFile(const AnsiString& a, const AnsiString& b);
+// Whether a file under `path`, existing or not, is one that FindFirstMatch(pattern)
+// looks at and matches: it lies in the pattern's folder (by SameFile) and its name
+// matches the name pattern.
+bool MatchedBySearch(const AnsiString& pattern, const AnsiString& path);
 // Wildcard search: pattern is a folder prefix followed by a name pattern with '*'
 // and '?' (the folder prefix ends at the last '/'; without one the working folder
 // is searched). Case counts as the file system counts it. Gives the bare name of

@@ -155,7 +155,58 @@ bool Match(const char* pattern, const char* name)
     return *pattern == 0;
 }
 
+// An absolute path without "." parts, doubled or closing '/' ("/" stays).
+std::string Lexical(const std::string& native)
+{
+    std::string path = native;
+    if (path.empty() || path[0] != '/') {
+        std::vector<char> cwd(PATH_MAX + 1);
+        if (::getcwd(cwd.data(), cwd.size()) != nullptr)
+            path = std::string(cwd.data()) + "/" + path;
+    }
+    std::string out;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (!part.empty() && part != ".") out += "/" + part;
+        start = end + 1;
+    }
+    return out.empty() ? "/" : out;
+}
+
+// Whether two native names lead to the same file (see SameFile).
+bool SameNative(const std::string& a, const std::string& b)
+{
+    struct stat sa {
+    }, sb{};
+    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const std::string la = Lexical(a), lb = Lexical(b);
+    if (la == lb) return true;
+    if (la == "/" || lb == "/" || NameOf(la) != NameOf(lb)) return false;
+    return SameNative(FolderOf(la), FolderOf(lb));
+}
+
 } // namespace
+
+bool SameFile(const AnsiString& a, const AnsiString& b)
+{
+    return !a.empty() && !b.empty() && SameNative(Native(a), Native(b));
+}
+
+bool MatchedBySearch(const AnsiString& pattern, const AnsiString& path)
+{
+    if (path.empty()) return false;
+    const std::size_t ps = pattern.rfind('/'), fs = path.rfind('/');
+    const AnsiString patternFolder = ps == AnsiString::npos ? "." : pattern.substr(0, ps + 1);
+    const AnsiString folder = fs == AnsiString::npos ? "." : path.substr(0, fs + 1);
+    const AnsiString namePattern = ps == AnsiString::npos ? pattern : pattern.substr(ps + 1);
+    const AnsiString name = fs == AnsiString::npos ? path : path.substr(fs + 1);
+    return !name.empty() && Match(namePattern.c_str(), name.c_str()) &&
+           SameNative(Native(patternFolder), Native(folder));
+}
 
 bool FileExists(const AnsiString& path)
 {
