@@ -122,7 +122,8 @@ void InjectFault(Fault fault, const AnsiString& pathSuffix, std::int64_t offset)
 void ClearFaults();
 
 // Called before every step that changes the file system: creating or emptying a
-// file, each write, each close of a written file, delete, move, replace, and the
+// file (a new creation, with the removal of what stood under the name, is one
+// "create" step), each write, each close of a written file, delete, move, replace, and the
 // steps of a copy. Crash tests end the process there. Null removes the hook.
 using StepHook = void (*)(const char* step, const AnsiString& path);
 void SetStepHook(StepHook hook);
