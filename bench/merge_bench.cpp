@@ -10,7 +10,11 @@
 //   - one merge run "Addieren" in a child process that times the run itself
 //     (wall time; peak memory is the child's maximum resident set), and the same
 //     run by morvek-abgleich from its start to its end, in rounds that take turns,
-//   - the pass-by-pass reference merge on two smaller sizes, for its growth.
+//   - the pass-by-pass reference merge on two smaller sizes, for its growth,
+//   - an in-process merge of K record keys crafted to collide in a key table with a
+//     fixed hash (--schluessel K, 320000 unless given) next to K random keys of the
+//     same length; the master list holds the same keys, in another order.
+#include "../tests/merge/CraftedKeys.h"
 #include "../tests/merge/ReferenceMerge.h"
 #include "merge/MasterMerge.h"
 #include "merge/MergeRun.h"
@@ -220,6 +224,33 @@ double TimeMerge(bool reference, const fs::path& dir, std::size_t n, std::size_t
     return Seconds(start);
 }
 
+// One in-process merge of the given record keys (quantity 1 each) into a master list
+// of the same keys in reverse order, mode 1.
+double TimeKeySet(const fs::path& dir, const std::vector<std::string>& keys)
+{
+    fs::create_directories(dir / "keys");
+    {
+        std::ofstream master(dir / "keys-master.csv", std::ios::binary);
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+            master << *it << ";1\r\n";
+    }
+    MergeSettings settings;
+    settings.Trennzeichen = u";";
+    settings.Modus = 1;
+    settings.CSV_Datei = FromUtf8((dir / "keys-master.csv").string());
+    settings.Ausgabepfad = FromUtf8((dir / "keys").string() + "/");
+    TStringList k, q;
+    for (const std::string& key : keys) {
+        k.Add(FromAnsi(key));
+        q.Add(u"1");
+    }
+    SilentHost host;
+    const AnsiString output = Utf8ToAnsi((dir / "keys" / "_temp.txt").string());
+    const auto start = Clock::now();
+    Stammliste_Abgleichen(';', output, settings, k, q, host);
+    return Seconds(start);
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -230,7 +261,7 @@ double Median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
-    std::size_t n = 1000000, m = 10000;
+    std::size_t n = 1000000, m = 10000, crafted = 320000;
     int rounds = 7;
     fs::path base = fs::temp_directory_path();
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -241,6 +272,8 @@ int main(int argc, char** argv)
             n = std::stoul(argv[i + 1]);
         else if (a == "--m")
             m = std::stoul(argv[i + 1]);
+        else if (a == "--schluessel")
+            crafted = std::stoul(argv[i + 1]);
         else if (a == "--runden")
             rounds = std::max(1, std::stoi(argv[i + 1]));
     }
@@ -322,6 +355,22 @@ int main(int argc, char** argv)
         std::printf("\n");
         previous = ref;
     }
+
+    std::printf("\nRecord keys crafted to collide in a key table with a fixed hash, against\n"
+                "random keys of the same length (in-process, mode 1, every key found):\n");
+    const std::vector<std::string> craftedKeys = crafted::CollidingKeys(crafted);
+    std::vector<std::string> randomKeys;
+    std::mt19937_64 keyRng(5);
+    std::unordered_set<std::string> seenKeys;
+    while (randomKeys.size() < crafted) {
+        std::string key = std::to_string(10000000 + keyRng() % 90000000);
+        if (seenKeys.insert(key).second) randomKeys.push_back(std::move(key));
+    }
+    const double craftedTime = TimeKeySet(dir, craftedKeys);
+    const double randomTime = TimeKeySet(dir, randomKeys);
+    std::printf("  K = %7zu: crafted keys %7.3f s, random keys %7.3f s\n", crafted, craftedTime,
+                randomTime);
+
     std::error_code ignored;
     fs::remove_all(dir, ignored);
     return status == 0 ? 0 : 1;

@@ -22,21 +22,7 @@ void AppendDigits(AnsiString& text, int value, int width)
     text += digits;
 }
 
-bool NameTaken(const AnsiString& path)
-{
-    return plat::FileExists(path) || plat::DirectoryExists(path);
-}
-
-// path with "_<n>" put before the extension of its file-name part (or appended when
-// the name has none, or only starts with a dot).
-AnsiString WithSuffix(const AnsiString& path, int n)
-{
-    const AnsiString name = plat::ExtractFileName(path);
-    std::size_t dot = name.rfind('.');
-    if (dot == AnsiString::npos || dot == 0) dot = name.size();
-    return plat::ExtractFilePath(path) + name.substr(0, dot) + "_" + std::to_string(n) +
-           name.substr(dot);
-}
+using plat::NameTaken;
 
 // The name the library fetches into; the file takes its backup name only once the
 // fetch has returned, so that a fetch broken off (or a crash) never leaves half a
@@ -66,7 +52,7 @@ AnsiString WorkingCopyPath(const AnsiString& folder, const AnsiString& fileName,
     if (!fileName.empty() && usedThisCycle.count(path) != 0) {
         const AnsiString own = path;
         for (int n = 2; usedThisCycle.count(path) != 0 || NameTaken(path); ++n)
-            path = WithSuffix(own, n);
+            path = plat::NumberedName(own, n);
     }
     usedThisCycle.insert(path);
     return path;

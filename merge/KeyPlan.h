@@ -1,13 +1,32 @@
 // The forward search of the master list merge, played through on an index of the
 // master lines whose keys are device keys, without reading the list again.
 //
-// The merge searches each device key forward from the place after the previous
-// match; at the end of the input everything written so far becomes the new input
-// "__temp.txt" and the search starts again at its beginning; a key not found in
-// that second pass is missing (the input is taken over once more). The plan
-// gives, for every master line that a key matched, its text after the first
-// separator as it stands at the end (the merge output) and as it stood at the
-// last take-over (the last "__temp.txt").
+// What is played through. The merge is defined as a search that copies the master list line
+// by line into the merge output "_temp.txt" and searches the device keys one after
+// the other, in the order of the record file:
+// - Forward search: each key is searched from the line after the one the previous
+//   key matched (the first key from the first line). Every line passed is copied;
+//   the matched line is copied with its quantity replaced, and the next key starts
+//   from the line after it.
+// - Rewind: when the input ends before the key is found, the merge output so far
+//   (every line of the input, with the quantities changed up to now) is renamed to
+//   "__temp.txt", replacing the previous one, and becomes the new input; a new,
+//   empty merge output is started and the search begins again at the first line.
+//   So "__temp.txt" is written only at a rewind, and after the merge it holds the
+//   list as the last rewind left it.
+// - A key not found in that second pass is missing: it goes to the side file and
+//   the input is rewound once more, so the next key also starts at the first line.
+// - After the last key the rest of the input is copied; the merge output then holds
+//   every master line once, in master order, with all changes.
+//
+// How it is played through. Run() walks the keys over the index instead of the
+// bytes: "the current place" is a line number, a rewind is a counter and a step
+// number, and each indexed line keeps its text after the first separator twice:
+// as it stands now (what the merge output gets) and as it stood at the last rewind
+// (what "__temp.txt" gets). The merge then writes both files in one pass over the
+// master list (MasterMerge.cpp); "__temp.txt" only when there was a rewind.
+// Duplicate master keys follow the same rule as the search: the next occurrence at
+// or after the current place, else the first one from the start.
 #pragma once
 
 #include "merge/KeyTable.h"

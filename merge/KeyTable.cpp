@@ -1,8 +1,29 @@
 #include "merge/KeyTable.h"
 
 #include <cstring>
+#include <random>
 
 namespace merge {
+
+KeyTable::KeyTable()
+{
+    std::random_device random;
+    const auto draw = [&] { return (std::uint64_t{random()} << 32) ^ random(); };
+    seed_ = draw();
+    multiplier_ = draw() | 1u;
+}
+
+std::size_t KeyTable::ProbeLength(std::string_view key) const
+{
+    if (slots_.empty()) return 0;
+    const std::uint64_t h = Hash(key);
+    const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32) | 1u;
+    std::size_t visited = 1;
+    for (std::uint64_t i = h & mask_;; i = (i + 1) & mask_, ++visited) {
+        const Slot& slot = slots_[i];
+        if (slot.tag == 0 || (slot.tag == tag && keys_[slot.id] == key)) return visited;
+    }
+}
 
 void KeyTable::Mark(std::uint64_t hash)
 {

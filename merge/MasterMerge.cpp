@@ -13,8 +13,12 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
 #include <functional>
+#include <limits>
+#include <new>
 #include <optional>
 #include <semaphore>
 #include <thread>
@@ -25,6 +29,13 @@ namespace {
 using namespace merge;
 
 std::int64_t splitIndexFrom = kSplitIndexFrom;
+// Test seam: the indexing fails to allocate at the first line at or after this offset.
+std::atomic<std::uint64_t> failIndexAt{std::numeric_limits<std::uint64_t>::max()};
+
+void CheckInjectedAllocationFailure(std::uint64_t lineOffset, std::uint64_t failAt)
+{
+    if (lineOffset >= failAt) throw std::bad_alloc();
+}
 
 struct Stop {}; // the merge stops after its message has been shown
 
@@ -78,24 +89,51 @@ private:
         throw Stop{};
     }
 
+    // An index that cannot be built - a list too large for the memory left, or any
+    // other failure in the indexing - stops the merge as a master list that cannot
+    // be read: that is the file the merge could not take in.
     void IndexMaster()
+    {
+        try {
+            BuildIndex();
+        } catch (const Stop&) {
+            throw;
+        } catch (...) {
+            Fail(ReadFailed(paths_.master));
+        }
+    }
+
+    void BuildIndex()
     {
         const std::int64_t size = in_.Size();
         const std::uint64_t split = size >= splitIndexFrom ? SplitPoint(size) : 0;
         if (split == 0) {
+            const std::uint64_t failAt = failIndexAt.load();
             LineSplitter lines(in_);
             MasterLine line;
-            while (lines.Next(line))
+            while (lines.Next(line)) {
+                CheckInjectedAllocationFailure(line.offset, failAt);
                 plan_.AddLine(line.content, line.offset);
+            }
             if (in_.Failed()) Fail(ReadFailed(paths_.master));
             return;
         }
         // Two halves at a line start, indexed side by side; the plan takes the
-        // second half's lines after the first half's.
+        // second half's lines after the first half's. The other half's thread is
+        // joined however this half ends, and what it threw is thrown here.
         Piece first, second;
-        std::thread other([&] { IndexPiece(split, static_cast<std::uint64_t>(size), second); });
-        IndexPiece(0, split, first);
-        other.join();
+        std::exception_ptr otherFailed;
+        {
+            std::jthread other([&] {
+                try {
+                    IndexPiece(split, static_cast<std::uint64_t>(size), second);
+                } catch (...) {
+                    otherFailed = std::current_exception();
+                }
+            });
+            IndexPiece(0, split, first);
+        }
+        if (otherFailed) std::rethrow_exception(otherFailed);
         if (first.failed || second.failed) Fail(ReadFailed(paths_.master));
         plan_.ReserveLines(first.hits.size() + second.hits.size());
         plan_.AddHits(first.hits, 0, first.lines);
@@ -137,8 +175,10 @@ private:
             begin, end - begin);
         MasterLine line;
         KeyPlan::Hit hit;
+        const std::uint64_t failAt = failIndexAt.load();
         piece.hits.reserve(plan_.DistinctKeys() / 2 + 16);
         while (lines.Next(line)) {
+            CheckInjectedAllocationFailure(line.offset, failAt);
             if (plan_.Classify(line.content, line.offset, piece.lines, hit))
                 piece.hits.push_back(std::move(hit));
             ++piece.lines;
@@ -152,7 +192,7 @@ private:
     void TakeOverRewindCopy()
     {
         if (!out_.Close()) Fail(WriteFailed(paths_.output));
-        if (plat::FileExists(paths_.rewind)) plat::DeleteFile(paths_.rewind);
+        if (plat::NameTaken(paths_.rewind)) plat::DeleteFile(paths_.rewind);
         if (!plat::MoveFile(paths_.output, paths_.rewind))
             Fail(RenameFailed(paths_.output, paths_.rewind));
         if (!rewind_.Create(paths_.rewind)) Fail(FileCreateFailed(paths_.rewind));
@@ -214,8 +254,17 @@ private:
         Version rewind{rewind_, plan_, changed, true};
         std::string_view chunk;
         std::uint64_t offset = 0; // file offset of the chunk's first byte
+        bool rewindThrew = false; // written by the helper's job, read after Wait
         std::optional<Helper> helper;
-        if (rewind_.IsOpen()) helper.emplace([&] { rewind.Take(chunk, offset); });
+        if (rewind_.IsOpen())
+            helper.emplace([&] {
+                // Nothing may leave the helper's thread: that would end the program.
+                try {
+                    rewind.Take(chunk, offset);
+                } catch (...) {
+                    rewindThrew = true;
+                }
+            });
         for (;;) {
             chunk = in_.NextChunk();
             if (chunk.empty()) break;
@@ -224,7 +273,7 @@ private:
             if (helper) helper->Wait();
             offset += chunk.size();
             if (out_.Failed()) Fail(WriteFailed(paths_.output));
-            if (helper && rewind_.Failed()) Fail(WriteFailed(paths_.rewind));
+            if (helper && (rewindThrew || rewind_.Failed())) Fail(WriteFailed(paths_.rewind));
         }
         if (in_.Failed()) Fail(ReadFailed(paths_.master));
         output.Finish();
@@ -276,6 +325,12 @@ private:
 void merge::testing::SetSplitIndexFrom(std::int64_t bytes)
 {
     splitIndexFrom = bytes;
+}
+
+void merge::testing::FailIndexAllocationAt(std::int64_t offset)
+{
+    failIndexAt =
+        offset < 0 ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(offset);
 }
 
 merge::MergeOutcome Stammliste_Abgleichen(char separator, const AnsiString& mergeOutputPath,

@@ -29,6 +29,9 @@ namespace testing {
 // Sets that size (kSplitIndexFrom unless set; 0 splits every list that has a line
 // end past its middle).
 void SetSplitIndexFrom(std::int64_t bytes);
+// Makes the indexing of the master list fail to allocate (std::bad_alloc) at its
+// first line that starts at or after offset; -1 switches that off.
+void FailIndexAllocationAt(std::int64_t offset);
 } // namespace testing
 
 } // namespace merge

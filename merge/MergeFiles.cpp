@@ -74,7 +74,9 @@ bool OutputFile::Create(const AnsiString& path)
     buffer_.clear();
     pending_.clear();
     failed_ = false;
-    return file_.Open(path, plat::TFile::Mode::Create);
+    // Created anew, never written through whatever was planted under the name (a
+    // link, another user's file): output folders are often shared.
+    return file_.Open(path, plat::TFile::Mode::CreateNew);
 }
 
 void OutputFile::Spill(std::string_view bytes)

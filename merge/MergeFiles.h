@@ -59,11 +59,12 @@ private:
     bool failed_ = false;
 };
 
-// A file created (or emptied) and written front to back. Its buffer grows with what
+// A file created anew and written front to back. Its buffer grows with what
 // is written through it, so a small file costs no large allocation.
 class OutputFile {
 public:
-    // Creates the file, or empties it, without sharing.
+    // Creates the file anew, without sharing: what stood under the name (a file or a
+    // link) is removed first, and the new file never follows a link.
     bool Create(const AnsiString& path);
     // For the rewind copy: it is read by nobody the run hands files to, so its close
     // need not wait for the disk.

@@ -7,6 +7,7 @@
 #include "merge/MasterMerge.h"
 #include "merge/Messages.h"
 #include "merge/RecordFile.h"
+#include "merge/SettingsCheck.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 
@@ -16,13 +17,11 @@ namespace {
 
 using merge::MergeOutcome;
 
-// The settings the run needs are usable.
-bool Preconditions(const MergeSettings& s)
-{
-    return !s.Nur_Geraet && s.Trennzeichen.size() == 1 && plat::FileExists(ToAnsi(s.CSV_Datei)) &&
-           plat::DirectoryExists(ToAnsi(s.Ausgabepfad)) &&
-           plat::DirectoryExists(ToAnsi(s.Sicherungspfad));
-}
+// The collision last reported. A collision is a settings error the user mends in
+// the window: the run reports it once and then ends without a word until the
+// settings change, so that an unattended program neither stops nor blocks every
+// cycle (and the device transfer with it) behind a box.
+String lastCollision;
 
 // Fills both lists from the line list, passing over the lines without a record, and
 // runs the merge once, right after the last line has been examined (a file without
@@ -55,18 +54,29 @@ MergeOutcome ReadRecordsAndMerge(const TStringList& lines, char separator,
 
 } // namespace
 
-void RunMerge(const MergeSettings& settings, TStringList& Schluessel_Liste,
-              TStringList& Mengen_Liste, IMergeHost& host)
+MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_Liste,
+                        TStringList& Mengen_Liste, IMergeHost& host)
 {
-    if (!Preconditions(settings)) return;
+    const merge::SettingsCheck check = merge::CheckSettings(settings);
+    if (check.verdict != merge::SettingsVerdict::Colliding) lastCollision.clear();
+    if (check.verdict == merge::SettingsVerdict::Unusable) return MergeRunResult::SettingsUnusable;
+    if (check.verdict == merge::SettingsVerdict::Colliding) {
+        if (check.problem != lastCollision) host.Message(check.problem);
+        lastCollision = check.problem;
+        return MergeRunResult::SettingsCollide;
+    }
     const char separator = static_cast<char>(settings.Trennzeichen[0] & 0xFF);
     const AnsiString outputFolder = ToAnsi(settings.Ausgabepfad);
     const AnsiString mergeOutputPath = outputFolder + "_temp.txt";
 
     AnsiString foundName;
-    if (!plat::FindFirstMatch(outputFolder + "~*.txt", foundName)) return;
+    if (!plat::FindFirstMatch(outputFolder + "~*.txt", foundName)) return MergeRunResult::Ran;
     const AnsiString recordPath = outputFolder + foundName;
-    const AnsiString backupTarget = ToAnsi(settings.Sicherungspfad) + foundName.substr(1, 255);
+    // A device delivers its record file under the same name every time: a name the
+    // backup folder holds already gets the first free suffix, so that the second
+    // delivery does not stop the program (and every start after it).
+    const AnsiString backupTarget =
+        plat::FreeName(ToAnsi(settings.Sicherungspfad) + foundName.substr(1, 255));
 
     MergeOutcome outcome = MergeOutcome::NothingToMerge;
     std::unique_ptr<TStringList> lines;
@@ -77,12 +87,12 @@ void RunMerge(const MergeSettings& settings, TStringList& Schluessel_Liste,
         Schluessel_Liste.Clear();
         Mengen_Liste.Clear();
         lines.reset();
-        if (outcome == MergeOutcome::Failed) return;
+        if (outcome == MergeOutcome::Failed) return MergeRunResult::Ran;
     } else if (readFailed) {
         // A record file that cannot be read whole stays where it is.
         host.Message(merge::ReadFailed(recordPath));
         host.CloseMainWindow();
-        return;
+        return MergeRunResult::Ran;
     }
 
     // The export file takes the finished merge output before the record file leaves
@@ -102,4 +112,5 @@ void RunMerge(const MergeSettings& settings, TStringList& Schluessel_Liste,
         host.Message(merge::RenameFailed(exportPath, mergeOutputPath));
         host.CloseMainWindow();
     }
+    return MergeRunResult::Ran;
 }

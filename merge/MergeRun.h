@@ -28,7 +28,16 @@ public:
     virtual void CloseMainWindow() = 0;
 };
 
+// What a run came to. The window does not look at it; the command line makes its
+// exit status of it.
+enum class MergeRunResult {
+    Ran,              // the run went its way (also when it found no record file)
+    SettingsUnusable, // a setting it needs is unusable: nothing happened, nothing said
+    SettingsCollide   // settings that make its files collide: nothing happened but the
+                      // message (shown once while the same collision lasts)
+};
+
 // One merge run. The two record lists belong to the caller (the main window); the
 // run fills them and leaves them empty.
-void RunMerge(const MergeSettings& settings, TStringList& Schluessel_Liste,
-              TStringList& Mengen_Liste, IMergeHost& host);
+MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_Liste,
+                        TStringList& Mengen_Liste, IMergeHost& host);

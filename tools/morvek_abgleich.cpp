@@ -1,8 +1,10 @@
 // morvek-abgleich: one merge run with the settings given on the command line.
 // It never reads or writes the settings store. Messages go to standard error.
 // Exit status: 0 the run ended normally (also with nothing to do), 1 it stopped
-// with a fatal message, 2 usage error.
+// with a fatal message, 2 usage error, 3 a setting is unusable or the settings make
+// the files collide (standard error says which).
 #include "merge/MergeRun.h"
+#include "merge/SettingsCheck.h"
 #include "platform/codepage.h"
 #include "platform/sysutils.h"
 
@@ -31,7 +33,9 @@ const char* const kUsage =
     "  --dezimaltrenner Z      Dezimaltrennzeichen (Vorgabe: aus dem Gebietsschema)\n"
     "  --help                  diese Hilfe\n"
     "\n"
-    "Exit-Status: 0 beendet, 1 mit Fehlermeldung abgebrochen, 2 Aufruffehler.\n";
+    "Exit-Status: 0 beendet (auch ohne Gerätedatei \"~*.txt\"), 1 mit Fehlermeldung\n"
+    "abgebrochen, 2 Aufruffehler, 3 eine Einstellung ist unbrauchbar oder die\n"
+    "Einstellungen lassen Dateien zusammenfallen (die Standardfehlerausgabe nennt sie).\n";
 
 class StderrHost : public IMergeHost {
 public:
@@ -125,6 +129,17 @@ int main(int argc, char** argv)
     TStringList Schluessel_Liste;
     TStringList Mengen_Liste;
     StderrHost host;
-    RunMerge(settings, Schluessel_Liste, Mengen_Liste, host);
+    switch (RunMerge(settings, Schluessel_Liste, Mengen_Liste, host)) {
+    case MergeRunResult::SettingsUnusable: {
+        // The window stays silent here; a script needs to know.
+        const std::string problem = ToUtf8(merge::CheckSettings(settings).problem);
+        std::fprintf(stderr, "morvek-abgleich: %s\n", problem.c_str());
+        return 3;
+    }
+    case MergeRunResult::SettingsCollide:
+        return 3; // the run's message went to standard error
+    case MergeRunResult::Ran:
+        break;
+    }
     return host.closed ? 1 : 0;
 }

@@ -9,6 +9,8 @@
 // - A device whose folder holds a file ".offline" cannot be opened.
 // - Every path handed in is 8-bit Windows-1252 text; PC paths are native paths.
 // - Results: 0 for failure, non-zero for success.
+// - A fetch creates its PC file anew: a file or link under the name is removed first
+//   and the new file never follows a link.
 // - For crash tests, GELMAR_ABSTURZ_NACH_BYTES=<n> makes a fetch write the first n
 //   bytes of the file to the PC and then end the calling process at once (SIGKILL),
 //   as a crash in the middle of a transfer would.
@@ -18,9 +20,13 @@
 #include "communication.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -140,8 +146,30 @@ bool CopyOver(const fs::path& from, const fs::path& to)
     return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
 }
 
-// The crash in the middle of a fetch that GELMAR_ABSTURZ_NACH_BYTES asks for.
-void CrashAfterPartOf(const fs::path& from, const fs::path& to, const char* bytes)
+// Creates the fetch's target anew: what stands under the name (a file or a link,
+// never a folder) is removed, and the new file is created exclusively without
+// following a link, so a name planted on the PC is never written through. -1 on failure.
+int CreateFetchTarget(const fs::path& to)
+{
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || ::unlink(to.c_str()) != 0))
+        return -1;
+    return ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+bool WriteAll(int fd, const std::string& content)
+{
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string ReadAll(const fs::path& from)
 {
     std::string content;
     if (FILE* in = std::fopen(from.c_str(), "rb")) {
@@ -150,10 +178,29 @@ void CrashAfterPartOf(const fs::path& from, const fs::path& to, const char* byte
             content.append(buffer, n);
         std::fclose(in);
     }
+    return content;
+}
+
+// The fetch: the device file's bytes into a new file at `to`.
+bool FetchInto(const fs::path& from, const fs::path& to)
+{
+    if (!IsFile(from)) return false;
+    const std::string content = ReadAll(from);
+    const int fd = CreateFetchTarget(to);
+    if (fd < 0) return false;
+    const bool written = WriteAll(fd, content);
+    return (::close(fd) == 0) && written;
+}
+
+// The crash in the middle of a fetch that GELMAR_ABSTURZ_NACH_BYTES asks for.
+void CrashAfterPartOf(const fs::path& from, const fs::path& to, const char* bytes)
+{
+    std::string content = ReadAll(from);
     content.resize(std::min<std::size_t>(content.size(), std::strtoul(bytes, nullptr, 10)));
-    if (FILE* out = std::fopen(to.c_str(), "wb")) {
-        std::fwrite(content.data(), 1, content.size(), out);
-        std::fclose(out);
+    const int fd = CreateFetchTarget(to);
+    if (fd >= 0) {
+        WriteAll(fd, content);
+        ::close(fd);
     }
     ::raise(SIGKILL);
 }
@@ -226,7 +273,7 @@ GELMAR_EXPORT std::int32_t Gelmar_Ordinal_202(std::int32_t handle, const char* d
         if (file.empty()) return 0;
         if (const char* crash = std::getenv("GELMAR_ABSTURZ_NACH_BYTES"); crash && IsFile(file))
             CrashAfterPartOf(file, fs::path(AnsiToUtf8(pcPath)), crash);
-        return CopyOver(file, fs::path(AnsiToUtf8(pcPath))) ? 1 : 0;
+        return FetchInto(file, fs::path(AnsiToUtf8(pcPath))) ? 1 : 0;
     } catch (...) {
         return 0;
     }

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+
+#include <sys/stat.h>
 
 using namespace devtest;
 
@@ -263,6 +266,47 @@ TEST_F(StandInTransfer, LockupFile)
         EXPECT_EQ(fs::exists(onDevice), c.sentAgain);
         EXPECT_TRUE(host.messages.empty());
     }
+}
+
+// The stand-in's fetch creates its PC file anew: a link or a file of another user
+// planted under the name is replaced, never written through.
+TEST_F(StandInTransfer, FetchNeverWritesThroughWhatStandsUnderThePcName)
+{
+    AddDevice("Geraet1", "records\n");
+    const fs::path victim = dir.path() / "victim.txt";
+    const fs::path nowhere = dir.path() / "nowhere.txt";
+    const fs::path target = pc / "copy.txt.part";
+    const std::pair<const char*, std::function<void()>> plants[] = {
+        {"link to a file", [&] { fs::create_symlink(victim, target); }},
+        {"dangling link", [&] { fs::create_symlink(nowhere, target); }},
+        {"file of another user",
+         [&] {
+             WriteText(target, "planted");
+             ::chmod(target.c_str(), 0666);
+             if (::geteuid() == 0) (void)::chown(target.c_str(), 65534, 65534);
+         }},
+    };
+    ASSERT_NE(library, nullptr);
+    const std::int32_t handle = library->Open(2, 1);
+    ASSERT_NE(handle, 0);
+    for (const auto& [what, plant] : plants) {
+        SCOPED_TRACE(what);
+        WriteText(victim, "keep");
+        fs::remove(target);
+        plant();
+        EXPECT_EQ(library->Fetch(handle, "\\Daten\\~Inventur.txt", target.c_str()), 1);
+        EXPECT_EQ(ReadText(victim), "keep");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
+        EXPECT_FALSE(fs::is_symlink(target));
+        EXPECT_EQ(ReadText(target), "records\n");
+        struct stat st {};
+        ASSERT_EQ(::lstat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+    }
+    fs::create_directory(pc / "folder");
+    EXPECT_EQ(library->Fetch(handle, "\\Daten\\~Inventur.txt", (pc / "folder").c_str()), 0);
+    EXPECT_TRUE(fs::is_directory(pc / "folder"));
+    library->Close(handle);
 }
 
 // The stand-in itself: which device paths name a file inside the device folder.

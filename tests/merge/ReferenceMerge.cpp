@@ -117,7 +117,7 @@ private:
     {
         if (!out_.Close()) Fail(WriteFailed(paths_.output));
         in_.Close();
-        if (plat::FileExists(paths_.rewind)) plat::DeleteFile(paths_.rewind);
+        if (plat::NameTaken(paths_.rewind)) plat::DeleteFile(paths_.rewind);
         if (!plat::MoveFile(paths_.output, paths_.rewind))
             Fail(RenameFailed(paths_.output, paths_.rewind));
         if (!in_.Open(paths_.rewind)) Fail(ReadFailed(paths_.rewind));

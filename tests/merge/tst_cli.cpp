@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 using namespace mergetest;
@@ -55,10 +56,10 @@ TEST_F(Cli, MergesWithGivenSettings)
     WriteBytes(dir.Out("~Daten.txt"), "B:1\r\nA:1\r\nC:4\r\n");
     const CliResult r2 = Run(std::string(kFolders) +
                              " --trennzeichen : --anfuehrzeichen --modus 2 --dezimaltrenner ,");
-    EXPECT_EQ(r2.status, 1) << r2.err; // the backup folder already holds Daten.txt
-    EXPECT_EQ(r2.err, "Fehler bei der Umbenennung der Datei bak/Daten.txt in out/~Daten.txt!\n"
-                      "Programm wird beendet!\n");
-    // The export step still ran; the master list uses ';', so no key is found.
+    EXPECT_EQ(r2.status, 0) << r2.err;
+    EXPECT_EQ(r2.err, "");
+    EXPECT_TRUE(fs::exists(dir.Bak("Daten_2.txt"))); // the backup folder holds Daten.txt
+    // The master list uses ';', so no key is found.
     EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "\"A\";\"1,5\";x\r\n\"B\";\"2\"\r\n");
     EXPECT_EQ(ReadBytes(dir.Out("Nicht_angelegt.CSV")),
               "\"B\":\"1\"\r\n\"A\":\"1\"\r\n\"C\":\"4\"\r\n");
@@ -115,6 +116,59 @@ TEST_F(Cli, UsageErrorsAndHelp)
     const CliResult help = Run("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--dezimaltrenner"), std::string::npos);
+    EXPECT_NE(help.out.find("3 eine Einstellung ist unbrauchbar"), std::string::npos);
+}
+
+// Settings the run cannot use: standard error names the setting, status 3, nothing
+// is touched. Without a record file to merge the status stays 0.
+TEST_F(Cli, UnusableSettingsGiveStatusThree)
+{
+    WriteBytes(dir.Root() / "master.csv", "A;1\r\n");
+    fs::create_directory(dir.Root() / "ordner.csv");
+    ASSERT_EQ(::mkfifo((dir.Root() / "fifo.csv").c_str(), 0600), 0);
+    const std::string out = " --ausgabepfad out/ --sicherungspfad bak/ --export-datei export.csv";
+    const std::string master = " --csv-datei master.csv";
+    struct Row {
+        std::string args;
+        std::string err;
+    };
+    const Row rows[] = {
+        {" --csv-datei fehlt.csv" + out, "CSV-Datei fehlt.csv fehlt oder ist keine Datei"},
+        {" --csv-datei ordner.csv" + out, "CSV-Datei ordner.csv fehlt oder ist keine Datei"},
+        {" --csv-datei fifo.csv" + out, "CSV-Datei fifo.csv fehlt oder ist keine Datei"},
+        {" --csv-datei 'Ω.csv'" + out,
+         "CSV-Datei Ω.csv enthält Zeichen, die die ANSI-Codepage nicht kennt"},
+        {master + " --ausgabepfad fehlt/ --sicherungspfad bak/ --export-datei export.csv",
+         "Ausgabe-Pfad fehlt/ ist kein Ordner"},
+        {master + " --ausgabepfad out/ --sicherungspfad fehlt/ --export-datei export.csv",
+         "Sicherungspfad fehlt/ ist kein Ordner"},
+        {master + " --ausgabepfad out/ --sicherungspfad bak/ --export-datei 'Ω.csv'",
+         "Export-Datei Ω.csv enthält Zeichen, die die ANSI-Codepage nicht kennt"},
+    };
+    for (const bool recordWaiting : {true, false}) {
+        if (recordWaiting) WriteBytes(dir.Out("~Daten.txt"), "A;2\r\n");
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.args);
+            const CliResult r = Run(row.args);
+            EXPECT_EQ(r.status, 3);
+            EXPECT_EQ(r.err, "morvek-abgleich: " + row.err + "\n");
+            EXPECT_EQ(fs::exists(dir.Out("~Daten.txt")), recordWaiting);
+            EXPECT_FALSE(fs::exists(dir.Root() / "export.csv"));
+        }
+        fs::remove(dir.Out("~Daten.txt"));
+    }
+    // Colliding settings: the run's own message, the same status.
+    WriteBytes(dir.Out("~Daten.txt"), "A;2\r\n");
+    CliResult r = Run(master + " --ausgabepfad out/ --sicherungspfad bak/ --export-datei "
+                               "./master.csv");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "Fehler in den Einstellungen: Export-Datei ./master.csv ist die CSV-Datei!\n");
+    EXPECT_EQ(ReadBytes(dir.Root() / "master.csv"), "A;1\r\n");
+    // Usable settings without a record file: nothing to do is no failure.
+    fs::remove(dir.Out("~Daten.txt"));
+    r = Run(kFolders);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Every way the run stops with a message, and what it leaves on disk.
 #include "MergeTestSupport.h"
 
+#include "merge/MasterMerge.h"
 #include "merge/MergeRun.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -135,6 +136,53 @@ TEST_F(MergeFailure, ReadAndWriteErrors)
     }
 }
 
+// The index of the master list cannot be allocated, on the one thread of a small
+// list or in either half of a list indexed on two threads: the merge stops as for a
+// master list that cannot be read, and the program is not ended by a thread left
+// unjoined or by an exception out of the other half.
+TEST_F(MergeFailure, IndexThatCannotBeAllocated)
+{
+    std::string master;
+    for (int i = 0; i < 2000; ++i)
+        master += "K" + std::to_string(i) + ";1\r\n";
+    WriteBytes(dir.Root() / "master.csv", master);
+    WriteBytes(dir.Out("~Daten.txt"), "K1500;2\r\nK10;3\r\n");
+    struct Row {
+        const char* name;
+        std::int64_t splitFrom; // -1: one thread
+        std::int64_t failAt;
+    };
+    const auto size = static_cast<std::int64_t>(master.size());
+    const Row rows[] = {
+        {"one thread", -1, size / 3},
+        {"first half", 0, size / 4},
+        {"second half", 0, size * 3 / 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        host = RecordingHost();
+        merge::testing::SetSplitIndexFrom(row.splitFrom < 0 ? std::int64_t{1} << 40 : 0);
+        merge::testing::FailIndexAllocationAt(row.failAt);
+        Run();
+        merge::testing::FailIndexAllocationAt(-1);
+        merge::testing::SetSplitIndexFrom(merge::kSplitIndexFrom);
+        EXPECT_EQ(host.messages, std::vector<std::string>{"Fehler beim Lesen der Datei " +
+                                                          P(dir.Root() / "master.csv") + kEnd});
+        EXPECT_EQ(host.closes, 1);
+        EXPECT_EQ(ReadBytes(dir.Root() / "master.csv"), master);
+        EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), kExport);
+        EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt")), "K1500;2\r\nK10;3\r\n");
+        EXPECT_FALSE(fs::exists(dir.Bak("Daten.txt")));
+    }
+    // Without the fault the same run goes through.
+    host = RecordingHost();
+    merge::testing::SetSplitIndexFrom(0);
+    Run();
+    merge::testing::SetSplitIndexFrom(merge::kSplitIndexFrom);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(fs::exists(dir.Bak("Daten.txt")));
+}
+
 // The record file cannot be opened: no merge; its move fails as well while it is
 // held; the export file stays.
 TEST_F(MergeFailure, RecordFileHeldByAnotherProgram)
@@ -146,20 +194,21 @@ TEST_F(MergeFailure, RecordFileHeldByAnotherProgram)
     EXPECT_FALSE(fs::exists(dir.Out("Nicht_angelegt.CSV")));
 }
 
-// The backup folder already holds the target name: first message, the export
-// step still runs, the record file stays for a later start of the program.
-TEST_F(MergeFailure, BackupTargetPresent)
+// The backup folder already holds the target name (as a file, a folder or a link
+// that leads nowhere): the record file takes the first free name with a suffix,
+// without a message, and the program goes on.
+TEST_F(MergeFailure, BackupTargetPresentTakesTheNextFreeName)
 {
     WriteBytes(dir.Bak("Daten.txt"), "frueher");
+    fs::create_directory(dir.Bak("Daten_2.txt"));
+    fs::create_symlink(dir.Bak("fehlt"), dir.Bak("Daten_3.txt"));
     Run();
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Fehler bei der Umbenennung der Datei " +
-                                                      P(dir.Bak("Daten.txt")) + " in " +
-                                                      P(dir.Out("~Daten.txt")) + kEnd});
-    EXPECT_EQ(host.closes, 1);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.closes, 0);
     EXPECT_EQ(ReadBytes(dir.Bak("Daten.txt")), "frueher");
-    EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt")), kRecord);
+    EXPECT_EQ(ReadBytes(dir.Bak("Daten_4.txt")), kRecord);
+    EXPECT_FALSE(fs::exists(dir.Out("~Daten.txt")));
     EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "A;3\r\nB;5\r\n");
-    EXPECT_FALSE(fs::exists(dir.Out("_temp.txt")));
 }
 
 // The export file is held open elsewhere: it cannot be deleted, the move fails,
@@ -177,11 +226,28 @@ TEST_F(MergeFailure, ExportFileCannotBeReplaced)
     EXPECT_EQ(ReadBytes(dir.Bak("Daten.txt")), kRecord);
 }
 
+// Holds the record file open, as another program would, from the moment the merge
+// output is closed: the record file has been read, its move will fail.
+plat::TFile* heldRecord = nullptr;
+std::string recordToHold;
+void HoldRecordFileAtTheOutputsClose(const char* step, const AnsiString& path)
+{
+    if (std::string(step) == "close" && path.size() >= 9 &&
+        path.compare(path.size() - 9, 9, "_temp.txt") == 0 && !heldRecord->IsOpen())
+        heldRecord->Open(recordToHold, plat::TFile::Mode::Read);
+}
+
 TEST_F(MergeFailure, BothMovesFailOneAfterTheOther)
 {
-    WriteBytes(dir.Bak("Daten.txt"), "frueher");
+    plat::TFile holder;
+    heldRecord = &holder;
+    recordToHold = P(dir.Out("~Daten.txt"));
     settings.Export_Datei = u"";
+    plat::testing::SetStepHook(HoldRecordFileAtTheOutputsClose);
     Run();
+    plat::testing::SetStepHook(nullptr);
+    EXPECT_TRUE(holder.IsOpen());
+    holder.Close();
     EXPECT_EQ(host.messages,
               (std::vector<std::string>{
                   "Fehler bei der Umbenennung der Datei " + P(dir.Bak("Daten.txt")) + " in " +
@@ -189,6 +255,7 @@ TEST_F(MergeFailure, BothMovesFailOneAfterTheOther)
                   "Fehler bei der Umbenennung der Datei  in " + P(dir.Out("_temp.txt")) + kEnd}));
     EXPECT_EQ(host.closes, 2);
     EXPECT_EQ(ReadBytes(dir.Out("_temp.txt")), "A;3\r\nB;5\r\n");
+    EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt")), kRecord);
     EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), kExport);
 }
 

@@ -14,6 +14,11 @@ using namespace mergetest;
 
 namespace {
 
+fs::path FromUtf8ToPath(const String& text)
+{
+    return fs::path(ToUtf8(text));
+}
+
 // Each setting that keeps the run from starting: nothing happens, nothing is said.
 TEST(MergeRun, UnusableSettingsDoNothing)
 {
@@ -37,6 +42,11 @@ TEST(MergeRun, UnusableSettingsDoNothing)
          [](MergeSettings& s, const Scratch& d) {
              s.Sicherungspfad = FromUtf8((d.Root() / "fehlt").string() + "/");
          }},
+        // A character without an ANSI byte would name another file ("?").
+        {"export name the code page cannot spell",
+         [](MergeSettings& s, const Scratch& d) {
+             s.Export_Datei = FromUtf8((d.Root() / "Ω.csv").string());
+         }},
     };
     for (const auto& [name, spoil] : rows) {
         Scratch dir;
@@ -47,7 +57,8 @@ TEST(MergeRun, UnusableSettingsDoNothing)
         spoil(settings, dir);
         TStringList keys, quantities;
         RecordingHost host;
-        RunMerge(settings, keys, quantities, host);
+        EXPECT_EQ(RunMerge(settings, keys, quantities, host), MergeRunResult::SettingsUnusable)
+            << name;
         EXPECT_TRUE(host.messages.empty()) << name;
         EXPECT_EQ(host.closes, 0) << name;
         EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt")), "A;2\r\n") << name;
@@ -55,6 +66,122 @@ TEST(MergeRun, UnusableSettingsDoNothing)
         EXPECT_FALSE(fs::exists(dir.Out("_temp.txt"))) << name;
         EXPECT_FALSE(fs::exists(dir.Out("Nicht_angelegt.CSV"))) << name;
     }
+}
+
+// Settings that make the run's files collide: the run does nothing but say so, once
+// while the same collision lasts, and the program goes on. Names are compared as the
+// files they lead to.
+TEST(MergeRun, CollidingSettingsDoNothingButSayItOnce)
+{
+    using Spoil = std::function<void(MergeSettings&, const Scratch&)>;
+    const auto exportIs = [](const std::string& tail) -> Spoil {
+        return [tail](MergeSettings& s, const Scratch& d) {
+            s.Export_Datei = FromUtf8(d.Root().string() + tail);
+        };
+    };
+    const auto backupIs = [](const std::string& tail) -> Spoil {
+        return [tail](MergeSettings& s, const Scratch& d) {
+            s.Sicherungspfad = FromUtf8(d.Root().string() + tail);
+        };
+    };
+    const std::string isMaster = " ist die CSV-Datei!";
+    const std::string inOutput = " liegt im Ausgabe-Pfad unter einem Namen \"~*.txt\"!";
+    const std::string isOutput = " ist der Ausgabe-Pfad!";
+    struct Row {
+        const char* name;
+        Spoil spoil;
+        std::string setting; // the caption the message starts with
+        std::string tail;    // the setting's text after the scratch folder
+        std::string says;
+    };
+    const Row rows[] = {
+        {"export is the master list", exportIs("/master.csv"), "Export-Datei", "/master.csv",
+         isMaster},
+        {"the same with ./ and //", exportIs("/./out/..//master.csv"), "Export-Datei",
+         "/./out/..//master.csv", isMaster},
+        {"export is a link to the master list", exportIs("/link.csv"), "Export-Datei", "/link.csv",
+         isMaster},
+        {"export is the record file", exportIs("/out/~Daten.txt"), "Export-Datei",
+         "/out/~Daten.txt", inOutput},
+        {"export would be found as a record file", exportIs("//out/./~neu.txt"), "Export-Datei",
+         "//out/./~neu.txt", inOutput},
+        {"backup folder is the output folder", backupIs("/out/"), "Sicherungspfad", "/out/",
+         isOutput},
+        {"the same through a link", backupIs("/out-link/"), "Sicherungspfad", "/out-link/",
+         isOutput},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Scratch dir;
+        WriteBytes(dir.Root() / "master.csv", "A;1\r\n");
+        WriteBytes(dir.Out("~Daten.txt"), "A;2\r\n");
+        fs::create_symlink(dir.Root() / "master.csv", dir.Root() / "link.csv");
+        fs::create_directory_symlink(dir.Out(), dir.Root() / "out-link");
+        MergeSettings settings = dir.Settings();
+        row.spoil(settings, dir);
+        TStringList keys, quantities;
+        RecordingHost host;
+        EXPECT_EQ(RunMerge(settings, keys, quantities, host), MergeRunResult::SettingsCollide);
+        EXPECT_EQ(host.messages,
+                  std::vector<std::string>{"Fehler in den Einstellungen: " + row.setting + " " +
+                                           dir.Root().string() + row.tail + row.says});
+        EXPECT_EQ(host.closes, 0);
+        RunMerge(settings, keys, quantities, host); // said once while it lasts
+        EXPECT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(ReadBytes(dir.Root() / "master.csv"), "A;1\r\n");
+        EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt")), "A;2\r\n");
+        EXPECT_FALSE(fs::exists(dir.Out("_temp.txt")));
+        EXPECT_TRUE(fs::is_empty(dir.Bak()));
+    }
+}
+
+// Names near a collision that are none: the run goes through; and a collision
+// that comes back after good settings is said again.
+TEST(MergeRun, SettingsNearACollisionGoThrough)
+{
+    const std::pair<const char*, std::function<void(MergeSettings&, const Scratch&)>> rows[] = {
+        {"export in the output folder, another name",
+         [](MergeSettings& s, const Scratch& d) {
+             s.Export_Datei = FromUtf8(d.Out("export.txt").string());
+         }},
+        {"export named like a record file, but .csv",
+         [](MergeSettings& s, const Scratch& d) {
+             s.Export_Datei = FromUtf8(d.Out("~export.csv").string());
+         }},
+        {"export differs from the master list in case",
+         [](MergeSettings& s, const Scratch& d) {
+             s.Export_Datei = FromUtf8((d.Root() / "Master.csv").string());
+         }},
+        {"backup folder text without its closing /: copies go beside the output folder",
+         [](MergeSettings& s, const Scratch& d) {
+             s.Sicherungspfad = FromUtf8(d.Out().parent_path().string());
+         }},
+    };
+    for (const auto& [name, spoil] : rows) {
+        SCOPED_TRACE(name);
+        Scratch dir;
+        WriteBytes(dir.Root() / "master.csv", "A;1\r\n");
+        WriteBytes(dir.Out("~Daten.txt"), "A;2\r\n");
+        MergeSettings settings = dir.Settings();
+        spoil(settings, dir);
+        TStringList keys, quantities;
+        RecordingHost host;
+        EXPECT_EQ(RunMerge(settings, keys, quantities, host), MergeRunResult::Ran);
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(ReadBytes(FromUtf8ToPath(settings.Export_Datei)), "A;2\r\n");
+        EXPECT_EQ(ReadBytes(dir.Root() / "master.csv"), "A;1\r\n");
+    }
+
+    Scratch dir;
+    WriteBytes(dir.Root() / "master.csv", "A;1\r\n");
+    MergeSettings colliding = dir.Settings();
+    colliding.Export_Datei = colliding.CSV_Datei;
+    TStringList keys, quantities;
+    RecordingHost host;
+    RunMerge(colliding, keys, quantities, host);
+    RunMerge(dir.Settings(), keys, quantities, host);
+    RunMerge(colliding, keys, quantities, host);
+    EXPECT_EQ(host.messages.size(), 2u);
 }
 
 TEST(MergeRun, NoRecordFileDoesNothing)

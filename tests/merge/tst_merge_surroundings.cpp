@@ -283,8 +283,9 @@ TEST_F(Surroundings, ReadOnlyFolder)
 }
 
 // A read-only output folder that still holds the merge output of an earlier run
-// that stopped: the merge writes into it and completes, but neither the record file
-// nor the merge output can leave the folder. The export file must stay as it was.
+// that stopped: the working files cannot be created anew there (the old ones are
+// never written through), so the merge stops with its two creation messages. The
+// export file must stay as it was.
 TEST_F(Surroundings, ReadOnlyOutputFolderKeepsTheExportFile)
 {
     const std::string master = "A;1\r\nB;2\r\n";
@@ -297,8 +298,14 @@ TEST_F(Surroundings, ReadOnlyOutputFolderKeepsTheExportFile)
     const bool ran = RunRestricted({-1, {P(dir.Out())}}, result, why);
     ::chmod(dir.Out().c_str(), 0755);
     if (!ran) GTEST_SKIP() << "a read-only folder cannot be had here: " << why;
-    EXPECT_EQ(result.closes, 2);
+    EXPECT_EQ(
+        result.messages,
+        (std::vector<std::string>{
+            "Fehler bei der Erstellung der Ausgabedatei " + P(dir.Out("_temp.txt")) + kEnd,
+            "Fehler bei der Erstellung der Datei " + P(dir.Out("Nicht_angelegt.CSV")) + kEnd}));
+    EXPECT_EQ(result.closes, 1);
     EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), kExport);
+    EXPECT_EQ(ReadBytes(dir.Out("_temp.txt")), "halb");
     EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt")), "A;3\r\n");
     ExpectNextRunGoesThrough("A;3\r\n", "A;3\r\nB;2\r\n");
 }

@@ -143,6 +143,87 @@ TEST_F(Files, CreateEmptiesAndReadsBack)
     EXPECT_FALSE(file.Open(root_, TFile::Mode::Read));
 }
 
+// Whatever lies under the name, a new creation ends with a new, empty regular file of
+// this user there, and nothing that a link pointed to is touched.
+TEST_F(Files, CreateNewNeverWritesThroughWhatWasUnderTheName)
+{
+    Write("victim", "keep");
+    struct Case {
+        const char* what;
+        void (*plant)(const std::string& path, const std::string& victim);
+    };
+    const Case cases[] = {
+        {"nothing", [](const std::string&, const std::string&) {}},
+        {"file", [](const std::string& p, const std::string&) { std::ofstream(p) << "old"; }},
+        {"link to a file",
+         [](const std::string& p, const std::string& v) { fs::create_symlink(v, p); }},
+        {"dangling link",
+         [](const std::string& p, const std::string& v) { fs::create_symlink(v + ".missing", p); }},
+        {"file of another user",
+         [](const std::string& p, const std::string&) {
+             std::ofstream(p) << "planted";
+             ::chmod(p.c_str(), 0666);
+             if (::geteuid() == 0) (void)::chown(p.c_str(), 65534, 65534);
+         }},
+        {"fifo", [](const std::string& p, const std::string&) { ::mkfifo(p.c_str(), 0600); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = Path("new.txt");
+        fs::remove(name);
+        c.plant(name, Path("victim"));
+        TFile file;
+        ASSERT_TRUE(file.Open(name, TFile::Mode::CreateNew));
+        EXPECT_EQ(file.Size(), 0);
+        EXPECT_TRUE(file.Write("abc", 3));
+        EXPECT_TRUE(file.Close());
+        struct stat st {};
+        ASSERT_EQ(::lstat(name.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(Read("new.txt"), "abc");
+        EXPECT_EQ(Read("victim"), "keep");
+        EXPECT_FALSE(fs::exists(Path("victim.missing")));
+    }
+}
+
+TEST_F(Files, CreateNewFailsOnAFolderAndOnAHeldFile)
+{
+    fs::create_directory(Path("sub"));
+    TFile file;
+    EXPECT_FALSE(file.Open(Path("sub"), TFile::Mode::CreateNew));
+    EXPECT_TRUE(fs::is_directory(Path("sub")));
+    Write("held.txt", "data");
+    TFile holder;
+    ASSERT_TRUE(holder.Open(Path("held.txt"), TFile::Mode::Read));
+    EXPECT_FALSE(file.Open(Path("held.txt"), TFile::Mode::CreateNew));
+    holder.Close();
+    EXPECT_EQ(Read("held.txt"), "data");
+    EXPECT_FALSE(file.Open("", TFile::Mode::CreateNew));
+}
+
+TEST_F(Files, NumberedAndFreeNames)
+{
+    const std::pair<const char*, const char*> numbered[] = {
+        {"bak/Inventur.txt", "bak/Inventur_2.txt"},
+        {"bak/Inventur", "bak/Inventur_2"},
+        {"a.b/Inventur", "a.b/Inventur_2"},
+        {"bak/.txt", "bak/.txt_2"},
+        {"a.tar.gz", "a.tar_2.gz"},
+        {"C:\\Sich\\a.txt", "C:\\Sich\\a_2.txt"},
+    };
+    for (const auto& [path, expected] : numbered)
+        EXPECT_EQ(plat::NumberedName(path, 2), expected) << path;
+
+    EXPECT_EQ(plat::FreeName(Path("a.txt")), Path("a.txt"));
+    Write("a.txt", "x");
+    fs::create_directory(Path("a_2.txt"));
+    fs::create_symlink(Path("nowhere"), Path("a_3.txt"));
+    EXPECT_TRUE(plat::NameTaken(Path("a_3.txt")));
+    EXPECT_FALSE(plat::NameTaken(Path("a_4.txt")));
+    EXPECT_EQ(plat::FreeName(Path("a.txt")), Path("a_4.txt"));
+}
+
 TEST_F(Files, MoveNeverReplaces)
 {
     Write("a", "A");
@@ -198,6 +279,28 @@ TEST_F(Files, ReplaceTakesThePlaceOfTheTargetOrChangesNothing)
     }
     EXPECT_EQ(Read("src"), "S");
     EXPECT_EQ(Read("old"), "N");
+}
+
+// The file under the name keeps the mode of the one it replaced; a new name gets
+// the mode the new file was made with.
+TEST_F(Files, ReplaceKeepsTheModeOfTheReplacedFile)
+{
+    for (const mode_t mode : {0600, 0640, 0664}) {
+        Write("new", "N");
+        ::chmod(Path("new").c_str(), 0644);
+        Write("old", "O");
+        ::chmod(Path("old").c_str(), mode);
+        ASSERT_TRUE(plat::ReplaceFile(Path("new"), Path("old")));
+        struct stat st {};
+        ASSERT_EQ(::stat(Path("old").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+    Write("a", "A");
+    ::chmod(Path("a").c_str(), 0604);
+    ASSERT_TRUE(plat::ReplaceFile(Path("a"), Path("fresh")));
+    struct stat st {};
+    ASSERT_EQ(::stat(Path("fresh").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
 
 TEST_F(Files, ReplaceAcrossFileSystems)

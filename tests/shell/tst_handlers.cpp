@@ -2,6 +2,8 @@
 // when they run (saved or not) and hand the values to the transfer and the merge.
 #include "shell_support.h"
 
+#include "platform/files.h"
+
 namespace shelltest {
 namespace {
 
@@ -62,16 +64,18 @@ TEST_F(Handlers, AFatalMergeErrorEndsTheProgramOnceTheCycleReturned)
 {
     Build();
     Write("ausgabe/~a.txt", "A;3\r\n");
-    Write("sicherung/a.txt", "an older file of that name");
+    // Another program holds the record file: it cannot be read, nor moved.
+    plat::TFile held;
+    ASSERT_TRUE(held.Open(dir_ + "/ausgabe/~a.txt", plat::TFile::Mode::Read));
     FirstSecond();
     FirstTick();
+    held.Close();
     EXPECT_EQ(boxes, std::vector<std::string>{"Fehler bei der Umbenennung der Datei " + dir_ +
                                               "/sicherung/a.txt in " + dir_ +
                                               "/ausgabe/~a.txt!\nProgramm wird beendet!"});
-    // The record file stays for the next start; the export step still ran.
+    // The record file stays for the next start.
     EXPECT_EQ(Read("ausgabe/~a.txt"), "A;3\r\n");
-    EXPECT_EQ(Read("sicherung/a.txt"), "an older file of that name");
-    EXPECT_EQ(Read("export.csv"), "A;13;Schrauben\r\nB;4\r\n");
+    EXPECT_FALSE(fs::exists(dir_ + "/sicherung/a.txt"));
     EXPECT_TRUE(app_->Terminated());
     EXPECT_TRUE(PlacementSaved());
 }

@@ -1,0 +1,64 @@
+#include "merge/SettingsCheck.h"
+
+#include "platform/codepage.h"
+#include "platform/files.h"
+
+namespace merge {
+namespace {
+
+SettingsCheck Unusable(const String& problem)
+{
+    return {SettingsVerdict::Unusable, problem};
+}
+
+SettingsCheck Colliding(const String& problem)
+{
+    return {SettingsVerdict::Colliding, u"Fehler in den Einstellungen: " + problem + u"!"};
+}
+
+// A path is handled as ANSI text: a character without an ANSI byte would name
+// another file.
+bool Spelled(const String& text)
+{
+    return FromAnsi(ToAnsi(text)) == text;
+}
+
+const String kNotSpelled = u" enthält Zeichen, die die ANSI-Codepage nicht kennt";
+
+} // namespace
+
+SettingsCheck CheckSettings(const MergeSettings& s)
+{
+    if (s.Nur_Geraet) return Unusable(u"\"Nur Gerät auslesen\" ist eingeschaltet");
+    if (s.Trennzeichen.size() != 1)
+        return Unusable(u"Trennzeichen \"" + s.Trennzeichen + u"\" ist nicht genau ein Zeichen");
+    if (!Spelled(s.CSV_Datei)) return Unusable(u"CSV-Datei " + s.CSV_Datei + kNotSpelled);
+    if (!plat::FileExists(ToAnsi(s.CSV_Datei)))
+        return Unusable(u"CSV-Datei " + s.CSV_Datei + u" fehlt oder ist keine Datei");
+    if (!Spelled(s.Ausgabepfad)) return Unusable(u"Ausgabe-Pfad " + s.Ausgabepfad + kNotSpelled);
+    if (!plat::DirectoryExists(ToAnsi(s.Ausgabepfad)))
+        return Unusable(u"Ausgabe-Pfad " + s.Ausgabepfad + u" ist kein Ordner");
+    if (!Spelled(s.Sicherungspfad))
+        return Unusable(u"Sicherungspfad " + s.Sicherungspfad + kNotSpelled);
+    if (!plat::DirectoryExists(ToAnsi(s.Sicherungspfad)))
+        return Unusable(u"Sicherungspfad " + s.Sicherungspfad + u" ist kein Ordner");
+    if (!Spelled(s.Export_Datei)) return Unusable(u"Export-Datei " + s.Export_Datei + kNotSpelled);
+
+    const AnsiString master = ToAnsi(s.CSV_Datei);
+    const AnsiString exportFile = ToAnsi(s.Export_Datei);
+    const AnsiString search = ToAnsi(s.Ausgabepfad) + "~*.txt";
+    // The master list is never written.
+    if (plat::SameFile(exportFile, master))
+        return Colliding(u"Export-Datei " + s.Export_Datei + u" ist die CSV-Datei");
+    // The next run would merge the export file (or the export would replace the
+    // record file).
+    if (plat::MatchedBySearch(search, exportFile))
+        return Colliding(u"Export-Datei " + s.Export_Datei +
+                         u" liegt im Ausgabe-Pfad unter einem Namen \"~*.txt\"");
+    // The transfer's backup copies "~<stamp>.txt" would be merged a second time.
+    if (plat::MatchedBySearch(search, ToAnsi(s.Sicherungspfad) + "~0.txt"))
+        return Colliding(u"Sicherungspfad " + s.Sicherungspfad + u" ist der Ausgabe-Pfad");
+    return {};
+}
+
+} // namespace merge

@@ -1,0 +1,31 @@
+// Whether the settings of a merge run are usable: the one check behind the run's
+// preconditions and the command line's report, so the two never disagree.
+#pragma once
+
+#include "merge/MergeRun.h"
+#include "platform/types.h"
+
+namespace merge {
+
+enum class SettingsVerdict {
+    Usable,
+    Unusable, // a setting the run cannot use: the run ends without a word
+    Colliding // settings that make the run's files collide: the run shows `problem`
+};
+
+struct SettingsCheck {
+    SettingsVerdict verdict = SettingsVerdict::Usable;
+    // Unusable: which setting and why, named by its caption (for the command line);
+    // Colliding: the message the run shows.
+    String problem;
+};
+
+// In the order of the run's preconditions: device-only mode, the separator, the
+// master list (an existing file), the output folder and the backup folder (existing
+// folders), each path spelled in the ANSI code page; then the export file's
+// spelling; then the collisions: an export file that is the master list, an export
+// file the record search would take as a record file, a backup folder whose
+// backup copies the record search would take.
+SettingsCheck CheckSettings(const MergeSettings& settings);
+
+} // namespace merge

@@ -1,0 +1,93 @@
+// Whole cycles as the window runs them - the device transfer with the stand-in
+// library, then the merge run - over the same folders, one delivery after another.
+#include "device_support.h"
+
+#include "device/GelmarLibrary.h"
+#include "device/Transfer.h"
+#include "merge/MergeRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace devtest;
+
+namespace {
+
+class MergeHost final : public IMergeHost {
+public:
+    void Message(const String& text) override { messages.push_back(ToUtf8(text)); }
+    void CloseMainWindow() override { ++closes; }
+    std::vector<std::string> messages;
+    int closes = 0;
+};
+
+class Cycles : public ::testing::Test {
+protected:
+    Cycles()
+    {
+        for (const char* folder : {"Geraete/Geraet1", "Sicherung", "Ausgabe"})
+            fs::create_directories(dir.path() / folder);
+        WriteText(dir.path() / "master.csv", "A;1\r\nB;2\r\n");
+        setenv("GELMAR_GERAETE", (dir.path() / "Geraete").c_str(), 1);
+        std::string error;
+        library = LoadGelmarLibrary(MORVEK_BIN_DIR, error);
+        EXPECT_NE(library, nullptr) << error;
+        transfer.Source_Datei = u"\\Daten\\~Inventur.txt";
+        transfer.Sicherungspfad = Text(dir.path() / "Sicherung", "/");
+        transfer.Ausgabepfad = Text(dir.path() / "Ausgabe", "/");
+        merge.Trennzeichen = u";";
+        merge.Modus = 1;
+        merge.CSV_Datei = Text(dir.path() / "master.csv");
+        merge.Ausgabepfad = transfer.Ausgabepfad;
+        merge.Sicherungspfad = transfer.Sicherungspfad;
+        merge.Export_Datei = Text(dir.path() / "export.csv");
+    }
+    ~Cycles() override { unsetenv("GELMAR_GERAETE"); }
+
+    // The device holds `records`; one cycle at the given second.
+    void Deliver(const std::string& records, int second)
+    {
+        WriteText(dir.path() / "Geraete/Geraet1/Daten/~Inventur.txt", records);
+        TDateTimeParts now = kFixedTime;
+        now.Second = second;
+        FixedClock clock(now);
+        CallLog log;
+        RecordingHost transferHost(log);
+        TransferBuffers buffers;
+        RunTransfer(transfer, *library, buffers, transferHost);
+        TStringList keys, quantities;
+        RunMerge(merge, keys, quantities, host);
+    }
+
+    TempDir dir;
+    std::unique_ptr<IGelmar> library;
+    TransferSettings transfer;
+    MergeSettings merge;
+    MergeHost host;
+};
+
+// The device delivers "~Inventur.txt" every time: each delivery is merged, and its
+// record file goes into the backup folder under the next free name.
+TEST_F(Cycles, TheSameRecordFileDeliveredAgainAndAgain)
+{
+    ASSERT_NE(library, nullptr);
+    const fs::path backup = dir.path() / "Sicherung";
+    const std::string deliveries[] = {"A;5\r\n", "B;7\r\n", "A;1\r\nB;1\r\n"};
+    const std::string exports[] = {"A;6\r\nB;2\r\n", "A;1\r\nB;9\r\n", "A;2\r\nB;3\r\n"};
+    const char* const names[] = {"Inventur.txt", "Inventur_2.txt", "Inventur_3.txt"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i + 1);
+        Deliver(deliveries[i], 10 + i);
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(host.closes, 0);
+        EXPECT_EQ(ReadText(dir.path() / "export.csv"), exports[i]);
+        EXPECT_EQ(ReadText(backup / names[i]), deliveries[i]);
+        EXPECT_FALSE(fs::exists(dir.path() / "Ausgabe" / "~Inventur.txt"));
+    }
+    // Each delivery also left its time-stamped backup copy; the earlier ones are kept.
+    EXPECT_EQ(Names(backup).size(), 6u);
+    EXPECT_EQ(ReadText(backup / "Inventur.txt"), deliveries[0]);
+}
+
+} // namespace
