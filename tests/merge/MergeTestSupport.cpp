@@ -7,10 +7,12 @@
 #include <sstream>
 #include <stdexcept>
 
+#ifndef _WIN32
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace mergetest {
 
@@ -64,6 +66,7 @@ MergeSettings Scratch::Settings() const
     return s;
 }
 
+#ifndef _WIN32
 OtherProcessLock::OtherProcessLock(const fs::path& path) : path_(path)
 {
     pid_ = ::fork();
@@ -92,6 +95,8 @@ OtherProcessLock::~OtherProcessLock()
         ::usleep(10000);
     }
 }
+
+#endif
 
 fs::path DataDir()
 {
