@@ -28,3 +28,19 @@ morvek_add_gtest(merge_tests
         ${merge_dir}/tst_merge_run.cpp
         ${merge_dir}/tst_record_file.cpp
     LIBS morvek_merge morvek_test_win)
+
+set(device_dir ${CMAKE_CURRENT_SOURCE_DIR}/device)
+morvek_add_gtest(morvek_device_tests
+    SOURCES ${device_dir}/transfer_test.cpp ${device_dir}/standin_win_test.cpp
+    LIBS morvek_device morvek_test_win)
+target_include_directories(morvek_device_tests PRIVATE ${device_dir})
+add_dependencies(morvek_device_tests morvek_gelmar morvek_communication)
+
+set(platform_dir ${CMAKE_CURRENT_SOURCE_DIR}/platform)
+morvek_add_gtest(platform_core_tests
+    SOURCES ${platform_dir}/tst_codepage.cpp ${platform_dir}/tst_numbers.cpp
+            ${platform_dir}/tst_files_win.cpp
+    LIBS morvek_platform_core morvek_test_win)
+morvek_add_gtest(platform_instance_tests
+    SOURCES ${platform_dir}/tst_instance_lock.cpp
+    LIBS morvek_platform_instance)
