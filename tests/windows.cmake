@@ -44,3 +44,8 @@ morvek_add_gtest(platform_core_tests
 morvek_add_gtest(platform_instance_tests
     SOURCES ${platform_dir}/tst_instance_lock.cpp
     LIBS morvek_platform_instance)
+
+morvek_add_gtest(morvek_registry_tests
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/registry/regfile_test.cpp
+            ${CMAKE_CURRENT_SOURCE_DIR}/registry/registry_win_test.cpp
+    LIBS morvek_registry morvek_platform_registry morvek_platform_core)
