@@ -11,6 +11,7 @@
 #include "merge/MergeFiles.h"
 #include "merge/Messages.h"
 #include "platform/files.h"
+#include "platform/semaphore.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,7 +21,6 @@
 #include <limits>
 #include <new>
 #include <optional>
-#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -306,8 +306,8 @@ private:
 
     private:
         std::function<void()> job_;
-        std::binary_semaphore start_{0}, done_{0};
-        bool quit_ = false; // read by the thread only after start_ is released
+        plat::TBinarySemaphore start_, done_; // not std::binary_semaphore: see semaphore.h
+        bool quit_ = false;                   // read by the thread only after start_ is released
         std::thread thread_;
     };
 
