@@ -5,9 +5,10 @@
 # the device transfer with the stand-in DLLs, and the merge. What needs POSIX tools
 # (file size limits, read-only folders for root, fork) stays in the Linux build,
 # where the neutral code it covers is tested.
+add_subdirectory(support)
 add_library(morvek_test_win STATIC common/other_process_win.cpp)
 target_include_directories(morvek_test_win PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/common)
-target_link_libraries(morvek_test_win PUBLIC morvek_platform_core)
+target_link_libraries(morvek_test_win PUBLIC morvek_platform_core morvek_testsupport)
 target_compile_definitions(morvek_test_win PRIVATE
     MORVEK_BIN_DIR="${MORVEK_TEST_PATH_PREFIX}${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
 add_executable(morvek-test-holder common/file_holder_win.cpp)
@@ -43,9 +44,10 @@ morvek_add_gtest(platform_core_tests
     LIBS morvek_platform_core morvek_test_win)
 morvek_add_gtest(platform_instance_tests
     SOURCES ${platform_dir}/tst_instance_lock.cpp
-    LIBS morvek_platform_instance)
+    LIBS morvek_platform_instance morvek_testsupport)
 
 morvek_add_gtest(morvek_registry_tests
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/registry/regfile_test.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/registry/registry_win_test.cpp
-    LIBS morvek_registry morvek_platform_registry morvek_platform_core)
+            ${CMAKE_CURRENT_SOURCE_DIR}/registry/registry_root_test.cpp
+    LIBS morvek_registry morvek_platform_registry morvek_platform_core morvek_testsupport)

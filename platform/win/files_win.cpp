@@ -128,7 +128,95 @@ bool Match(const wchar_t* pattern, const wchar_t* name)
     return *pattern == 0;
 }
 
+// Case-insensitive, as the file system compares names.
+bool SameText(const std::wstring& a, const std::wstring& b)
+{
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                  static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The full path of a name: from the working folder, "." and ".." parts resolved, one
+// "\" between parts and none at the end but for a root ("C:\").
+std::wstring FullPath(const std::wstring& path)
+{
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD n = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()),
+                                           buffer.data(), nullptr);
+        if (n == 0) return path;
+        if (n < buffer.size()) break;
+        buffer.resize(n + 1);
+    }
+    std::wstring full;
+    for (const wchar_t* c = buffer.data(); *c; ++c) {
+        const wchar_t ch = *c == L'/' ? L'\\' : *c;
+        // A doubled delimiter counts once; the two of a UNC name's start stay.
+        if (ch == L'\\' && !full.empty() && full.back() == L'\\' && full.size() > 1) continue;
+        full += ch;
+    }
+    while (full.size() > 3 && full.back() == L'\\')
+        full.pop_back();
+    return full;
+}
+
+bool IsRoot(const std::wstring& full)
+{
+    return FolderPrefixOf(full).empty() || FolderPrefixOf(full) == full || NameOf(full).empty();
+}
+
+// The volume and file index of what a name leads to, links followed.
+bool FileId(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info)
+{
+    HANDLE h =
+        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const BOOL ok = ::GetFileInformationByHandle(h, &info);
+    ::CloseHandle(h);
+    return ok != 0;
+}
+
+// Whether two names lead to the same file (see SameFile): the same file of the same
+// volume when both exist, else the same name in the same folder.
+bool SameNative(const std::wstring& a, const std::wstring& b)
+{
+    BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+    if (FileId(a, ia) && FileId(b, ib))
+        return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+               ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+    const std::wstring fa = FullPath(a), fb = FullPath(b);
+    if (SameText(fa, fb)) return true;
+    if (IsRoot(fa) || IsRoot(fb) || !SameText(NameOf(fa), NameOf(fb))) return false;
+    return SameNative(FolderPrefixOf(fa), FolderPrefixOf(fb));
+}
+
 } // namespace
+
+bool NameTaken(const AnsiString& path)
+{
+    if (path.empty()) return false;
+    // A link is seen itself, also one that leads nowhere.
+    if (Attributes(WidePath(path)) != INVALID_FILE_ATTRIBUTES) return true;
+    // Something the system will not even look at is there all the same; any other
+    // failure (a missing folder, an invalid name) leaves the name free.
+    return ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+bool SameFile(const AnsiString& a, const AnsiString& b)
+{
+    return !a.empty() && !b.empty() && SameNative(WidePath(a), WidePath(b));
+}
+
+bool MatchedBySearch(const AnsiString& pattern, const AnsiString& path)
+{
+    if (path.empty()) return false;
+    const std::wstring widePattern = WidePath(pattern), widePath = WidePath(path);
+    const std::wstring patternFolder = FolderPrefixOf(widePattern);
+    const std::wstring folder = FolderPrefixOf(widePath);
+    const std::wstring name = NameOf(widePath);
+    return !name.empty() && Match(NameOf(widePattern).c_str(), name.c_str()) &&
+           SameNative(patternFolder.empty() ? L"." : patternFolder, folder.empty() ? L"." : folder);
+}
 
 bool FileExists(const AnsiString& path)
 {

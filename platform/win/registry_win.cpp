@@ -46,7 +46,7 @@ String SystemMessage(LONG code)
 std::optional<std::wstring> KeyPath(HKEY root, const String& key)
 {
     if (root != HKEY_CURRENT_USER) return std::nullopt;
-    const auto path = plat::regfile::NormalizeKeyPath(ToUtf8(key));
+    const auto path = plat::regfile::NormalizeKeyPath(ToUtf8(plat::registry::RootedKeyPath(key)));
     if (!path) return std::nullopt;
     return win::Wide(FromUtf8(*path));
 }
@@ -153,6 +153,17 @@ bool TRegistry::KeyExists(const String& key)
     if (!path) return false;
     TKey opened;
     return opened.Open(*path, KEY_READ) == ERROR_SUCCESS;
+}
+
+bool TRegistry::DeleteKey(const String& key)
+{
+    const auto path = KeyPath(RootKey, key);
+    if (!path || path->empty()) return false;
+    // Given a key path, the system removes that key with everything in and below it;
+    // the second call only takes the empty key where it stays behind.
+    if (::RegDeleteTreeW(win::kCurrentUser, path->c_str()) != ERROR_SUCCESS) return false;
+    ::RegDeleteKeyW(win::kCurrentUser, path->c_str());
+    return true;
 }
 
 String TRegistry::ReadString(const String& name)

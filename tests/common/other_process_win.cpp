@@ -23,19 +23,34 @@ bool Free(const std::filesystem::path& path)
 
 OtherProcessHolding::OtherProcessHolding(const std::filesystem::path& path) : path_(path)
 {
+    // The holder says through this event that it holds the file. Probing the file
+    // from here instead would hold it for a moment and could make the holder's open fail.
+    static unsigned counter = 0;
+    const std::wstring event = L"morvek-test-holder-" + std::to_wstring(::GetCurrentProcessId()) +
+                               L"-" + std::to_wstring(counter++);
+    HANDLE ready = ::CreateEventW(nullptr, TRUE, FALSE, event.c_str());
+    if (ready == nullptr) throw std::runtime_error("no event for morvek-test-holder.exe");
     std::wstring command = L"\"" + std::filesystem::path(MORVEK_BIN_DIR).wstring() +
-                           L"\\morvek-test-holder.exe\" \"" + path.wstring() + L"\"";
+                           L"\\morvek-test-holder.exe\" \"" + path.wstring() + L"\" " + event;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
     if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &startup, &info))
+                          &startup, &info)) {
+        ::CloseHandle(ready);
         throw std::runtime_error("morvek-test-holder.exe cannot be started");
+    }
     ::CloseHandle(info.hThread);
     process_ = reinterpret_cast<std::intptr_t>(info.hProcess);
-    // Wait until the file is really held (or the holder gave up).
-    for (int i = 0; i < 500 && Free(path_); ++i) {
-        if (::WaitForSingleObject(info.hProcess, 10) == WAIT_OBJECT_0) break;
+    // Until the file is held or the holder gave up. A loaded machine starts a Wine
+    // process slowly: the bound only keeps a lost holder from blocking the run.
+    const HANDLE either[] = {ready, info.hProcess};
+    const DWORD woke = ::WaitForMultipleObjects(2, either, FALSE, 60000);
+    ::CloseHandle(ready);
+    if (woke != WAIT_OBJECT_0) {
+        ::TerminateProcess(info.hProcess, 0);
+        ::CloseHandle(info.hProcess);
+        throw std::runtime_error("morvek-test-holder.exe does not hold the file");
     }
 }
 

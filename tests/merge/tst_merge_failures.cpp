@@ -213,7 +213,12 @@ TEST_F(MergeFailure, BackupTargetPresentTakesTheNextFreeName)
 {
     WriteBytes(dir.Bak("Daten.txt"), "frueher");
     fs::create_directory(dir.Bak("Daten_2.txt"));
+#ifdef _WIN32
+    // Wine's file system makes no links: an older file takes the place of the link.
+    WriteBytes(dir.Bak("Daten_3.txt"), "auch frueher");
+#else
     fs::create_symlink(dir.Bak("fehlt"), dir.Bak("Daten_3.txt"));
+#endif
     Run();
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(host.closes, 0);

@@ -19,6 +19,27 @@ fs::path FromUtf8ToPath(const String& text)
     return fs::path(ToUtf8(text));
 }
 
+// A second name of a file. Wine's file system makes no symbolic links; a hard link
+// is the same file all the same.
+void LinkFile(const fs::path& target, const fs::path& link)
+{
+#ifdef _WIN32
+    fs::create_hard_link(target, link);
+#else
+    fs::create_symlink(target, link);
+#endif
+}
+
+#ifdef _WIN32
+// Wine's file system makes no link to a folder: the rows that need one are Linux's.
+constexpr bool kFolderLinks = false;
+// Whether names that differ only in case name different files.
+constexpr bool kCaseCounts = false;
+#else
+constexpr bool kFolderLinks = true;
+constexpr bool kCaseCounts = true;
+#endif
+
 // Each setting that keeps the run from starting: nothing happens, nothing is said.
 TEST(MergeRun, UnusableSettingsDoNothing)
 {
@@ -45,7 +66,7 @@ TEST(MergeRun, UnusableSettingsDoNothing)
         // A character without an ANSI byte would name another file ("?").
         {"export name the code page cannot spell",
          [](MergeSettings& s, const Scratch& d) {
-             s.Export_Datei = FromUtf8((d.Root() / "Ω.csv").string());
+             s.Export_Datei = FromUtf8(d.Root().string()) + u"/Ω.csv";
          }},
     };
     for (const auto& [name, spoil] : rows) {
@@ -109,14 +130,18 @@ TEST(MergeRun, CollidingSettingsDoNothingButSayItOnce)
          isOutput},
         {"the same through a link", backupIs("/out-link/"), "Sicherungspfad", "/out-link/",
          isOutput},
+        {"export is the master list in other case", exportIs("/Master.CSV"), "Export-Datei",
+         "/Master.CSV", isMaster},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        if (row.tail == "/Master.CSV" && kCaseCounts) continue; // another file there
         Scratch dir;
         WriteBytes(dir.Root() / "master.csv", "A;1\r\n");
         WriteBytes(dir.Out("~Daten.txt"), "A;2\r\n");
-        fs::create_symlink(dir.Root() / "master.csv", dir.Root() / "link.csv");
-        fs::create_directory_symlink(dir.Out(), dir.Root() / "out-link");
+        if (row.tail == "/out-link/" && !kFolderLinks) continue;
+        LinkFile(dir.Root() / "master.csv", dir.Root() / "link.csv");
+        if (kFolderLinks) fs::create_directory_symlink(dir.Out(), dir.Root() / "out-link");
         MergeSettings settings = dir.Settings();
         row.spoil(settings, dir);
         TStringList keys, quantities;
@@ -159,6 +184,8 @@ TEST(MergeRun, SettingsNearACollisionGoThrough)
     };
     for (const auto& [name, spoil] : rows) {
         SCOPED_TRACE(name);
+        // Where case does not count, the same file: a collision (see above).
+        if (std::string(name).find("in case") != std::string::npos && !kCaseCounts) continue;
         Scratch dir;
         WriteBytes(dir.Root() / "master.csv", "A;1\r\n");
         WriteBytes(dir.Out("~Daten.txt"), "A;2\r\n");

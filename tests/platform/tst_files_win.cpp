@@ -163,4 +163,72 @@ TEST_F(FilesWin, CreateEmptiesAndCreateNewStartsAFreshFile)
     EXPECT_TRUE(fs::is_directory(root_ / "folder"));
 }
 
+// Names compare as Windows compares them: without regard to case, "/" as "\", "."
+// and ".." resolved; when both exist, by the file they lead to.
+TEST_F(FilesWin, SameFileAsWindowsCountsNames)
+{
+    Write("a.txt", "x");
+    Write("b.txt", "y");
+    fs::create_directory(root_ / "sub");
+    fs::create_hard_link(root_ / "a.txt", root_ / "hart.txt");
+    const std::string r = root_.string();
+    const struct {
+        std::string a, b;
+        bool same;
+    } rows[] = {
+        {r + "\\a.txt", r + "\\A.TXT", true},                // both exist
+        {r + "\\fehlt.txt", r + "\\FEHLT.txt", true},        // neither exists
+        {r + "\\sub\\..\\a.txt", r + "/a.txt", true},        // ".." and "/"
+        {r + "\\.\\sub\\\\fehlt", r + "\\SUB\\fehlt", true}, // "." and a doubled "\"
+        {r + "\\sub\\", r + "\\sub", true},                  // a closing delimiter
+        {r + "\\hart.txt", r + "\\a.txt", true},             // a second name of the file
+        {r + "\\a.txt", r + "\\b.txt", false},
+        {r + "\\a.txt", r + "\\sub\\a.txt", false}, // one exists, one does not
+        {r + "\\sub\\fehlt", r + "\\fehlt", false},
+        {r + "\\a.txt", "", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.a + " / " + row.b);
+        EXPECT_EQ(plat::SameFile(row.a, row.b), row.same);
+        EXPECT_EQ(plat::SameFile(row.b, row.a), row.same);
+    }
+}
+
+TEST_F(FilesWin, MatchedBySearchIgnoresCaseAndFindsTheFolder)
+{
+    fs::create_directory(root_ / "sub");
+    const std::string r = root_.string();
+    const struct {
+        std::string path;
+        bool matched;
+    } rows[] = {
+        {r + "\\~neu.txt", true}, // need not exist
+        {r + "/~NEU.TXT", true},  // case and delimiter as Windows counts them
+        {r + "\\sub\\..\\~a.txt", true},
+        {r + "\\neu.txt", false},     // the name does not match
+        {r + "\\sub\\~a.txt", false}, // another folder
+        {r + "\\", false},            // no name
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(plat::MatchedBySearch(r + "\\~*.txt", row.path), row.matched);
+    }
+}
+
+TEST_F(FilesWin, NameTakenByAnythingUnderTheName)
+{
+    Write("a.txt", "x");
+    fs::create_directory(root_ / "sub");
+    TFile held;
+    ASSERT_TRUE(held.Open(P("a.txt"), TFile::Mode::Read));
+    EXPECT_TRUE(plat::NameTaken(P("a.txt"))); // held without sharing
+    EXPECT_TRUE(plat::NameTaken(P("A.TXT")));
+    EXPECT_TRUE(plat::NameTaken(P("sub")));
+    EXPECT_FALSE(plat::NameTaken(P("b.txt")));
+    EXPECT_FALSE(plat::NameTaken(P("fehlt\\b.txt")));
+    EXPECT_FALSE(plat::NameTaken(""));
+    // The next free name of a held file.
+    EXPECT_EQ(plat::FreeName(P("a.txt")), P("a_2.txt"));
+}
+
 } // namespace
