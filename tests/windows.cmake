@@ -50,4 +50,5 @@ morvek_add_gtest(morvek_registry_tests
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/registry/regfile_test.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/registry/registry_win_test.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/registry/registry_root_test.cpp
+            ${CMAKE_CURRENT_SOURCE_DIR}/registry/formposreg_test.cpp
     LIBS morvek_registry morvek_platform_registry morvek_platform_core morvek_testsupport)

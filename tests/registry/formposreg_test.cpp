@@ -1,32 +1,62 @@
 // TFormPosReg: the typed value operations with their write-back of defaults, and
-// the window placement with its partial apply.
+// the window placement with its partial apply. In a scratch key of whichever store
+// TRegistry stands on: the store file on Linux, the registry of Windows.
 #include "registry/Formposreg.h"
-#include "regtest_util.h"
 
 #include "platform/codepage.h"
+#include "platform/registry.h"
+#include "registry_values.h"
+#include "scratch_registry.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <variant>
 #include <vector>
 
 namespace {
 
-using regtest::TempStore;
+using testsupport::RegistryValueLine;
+using testsupport::RegistryValueLines;
 
 const String kStart = u"Software\\Varnholt\\Morvek_CSV\\Startwerte";
-const std::string kStart8 = "Software\\Varnholt\\Morvek_CSV\\Startwerte";
 const String kForms = u"Software\\Varnholt\\Morvek_CSV\\Forms";
-const std::string kForm8 = "Software\\Varnholt\\Morvek_CSV\\Forms\\Form15";
+const String kForm = u"Software\\Varnholt\\Morvek_CSV\\Forms\\Form15";
 
-std::string StoreWith(const std::string& section, const std::string& lines)
+// Value lines in the order the store keeps them: the order of their first writing,
+// but Wine's registry keeps a key's values in name order.
+std::string InStoreOrder(const std::string& lines)
 {
-    return "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\" + section + "]\n" +
-           lines + "\n";
+#ifdef _WIN32
+    std::vector<std::string> each;
+    for (std::size_t start = 0, end; (end = lines.find('\n', start)) != std::string::npos;
+         start = end + 1)
+        each.push_back(lines.substr(start, end + 1 - start));
+    std::sort(each.begin(), each.end());
+    std::string sorted;
+    for (const std::string& line : each)
+        sorted += line;
+    return sorted;
+#else
+    return lines;
+#endif
 }
 
-class FormPosRegValues : public TempStore {};
+// A store of the test's own.
+class ScratchStore : public ::testing::Test {
+protected:
+    // The key holds exactly these value lines; with none, it is missing.
+    void Seed(const String& key, const char* lines)
+    {
+        TRegistry().DeleteKey(key);
+        if (lines) testsupport::SetRegistryValues(key, lines);
+    }
+
+    testsupport::TScratchRegistryKey scratch_;
+};
+
+class FormPosRegValues : public ScratchStore {};
 
 using Var = std::variant<bool, std::int32_t, String>;
 
@@ -76,11 +106,7 @@ TEST_F(FormPosRegValues, LoadsReadOrWriteTheCallersValueBack)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.seed) {
-            Seed(StoreWith(kStart8, c.seed));
-        } else {
-            std::filesystem::remove(path_);
-        }
+        Seed(kStart, c.seed);
         TFormPosReg store;
         Var value = c.initial;
         const String name = FromUtf8(c.name);
@@ -90,7 +116,7 @@ TEST_F(FormPosRegValues, LoadsReadOrWriteTheCallersValueBack)
         if (auto* s = std::get_if<String>(&value)) flag = store.LoadString(kStart, name, *s);
         EXPECT_EQ(flag, c.flag);
         EXPECT_EQ(value, c.after);
-        EXPECT_EQ(regtest::ValueLine(Text(), kStart8, c.name), c.stored);
+        EXPECT_EQ(RegistryValueLine(kStart, c.name), c.stored);
     }
 }
 
@@ -102,10 +128,9 @@ TEST_F(FormPosRegValues, SavesReplaceAnyTypeAndCreateTheKey)
     EXPECT_TRUE(store.SaveBool(kStart, u"Nur_Geraet", true));
     EXPECT_TRUE(
         store.SaveInteger(kStart, u"export_datei", -1)); // text replaced by dword, spelling kept
-    const std::string text = Text();
-    EXPECT_EQ(regtest::ValueLine(text, kStart8, "Export_Datei"), "\"Export_Datei\"=dword:ffffffff");
-    EXPECT_EQ(regtest::ValueLine(text, kStart8, "Modus"), "\"Modus\"=dword:00000002");
-    EXPECT_EQ(regtest::ValueLine(text, kStart8, "Nur_Geraet"), "\"Nur_Geraet\"=dword:00000001");
+    EXPECT_EQ(RegistryValueLines(kStart), "\"Export_Datei\"=dword:ffffffff\n"
+                                          "\"Modus\"=dword:00000002\n"
+                                          "\"Nur_Geraet\"=dword:00000001\n");
 }
 
 TEST_F(FormPosRegValues, SharedInstanceIsCreatedOnceEvenWhenAskedFromManyThreads)
@@ -164,7 +189,7 @@ public:
     std::vector<std::string> log;
 };
 
-class FormPosRegPlacement : public TempStore {};
+class FormPosRegPlacement : public ScratchStore {};
 
 struct LoadCase {
     const char* what;
@@ -204,17 +229,14 @@ TEST_F(FormPosRegPlacement, LoadAppliesAsFarAsTheStoredValuesAllow)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string before;
-        if (c.seed) {
-            Seed(StoreWith(kForm8, c.seed));
-            before = Text();
-        } else {
-            std::filesystem::remove(path_);
-        }
+        Seed(kForm, c.seed);
+        const std::string before = RegistryValueLines(kForm);
         FakeForm form;
         EXPECT_EQ(GetFormPosReg()->LoadFormPos(kForms, form), c.flag);
         EXPECT_EQ(form.log, c.applied);
-        EXPECT_EQ(Text(), before); // nothing is ever written back
+        // Nothing is ever written back, and a missing key stays missing.
+        EXPECT_EQ(RegistryValueLines(kForm), before);
+        EXPECT_EQ(TRegistry().KeyExists(kForm), c.seed != nullptr);
     }
 }
 
@@ -226,18 +248,17 @@ TEST_F(FormPosRegPlacement, FirstSaveWritesAllFiveAndAMaximizedSaveKeepsTheOlder
     form.width = 640;
     form.height = 480;
     ASSERT_TRUE(GetFormPosReg()->SaveFormPos(kForms, form));
-    const std::string section = "[HKEY_CURRENT_USER\\" + kForm8 + "]\n";
     const std::string normal =
-        section + "\"Maximized\"=dword:00000000\n\"Top\"=dword:ffffffec\n\"Left\"=dword:0000001e\n"
-                  "\"Width\"=dword:00000280\n\"Height\"=dword:000001e0\n";
-    EXPECT_NE(Text().find(normal), std::string::npos) << Text();
+        "\"Maximized\"=dword:00000000\n\"Top\"=dword:ffffffec\n\"Left\"=dword:0000001e\n"
+        "\"Width\"=dword:00000280\n\"Height\"=dword:000001e0\n";
+    EXPECT_EQ(RegistryValueLines(kForm), InStoreOrder(normal));
 
     form.state = TWindowState::wsMaximized;
     form.top = form.left = form.width = form.height = 1;
     ASSERT_TRUE(GetFormPosReg()->SaveFormPos(kForms, form));
     std::string maximized = normal;
     maximized.replace(maximized.find("dword:00000000"), 14, "dword:00000001");
-    EXPECT_NE(Text().find(maximized), std::string::npos) << Text();
+    EXPECT_EQ(RegistryValueLines(kForm), InStoreOrder(maximized));
 
     FakeForm reopened;
     GetFormPosReg()->LoadFormPos(kForms, reopened);
@@ -249,7 +270,7 @@ TEST_F(FormPosRegPlacement, FirstSaveWritesAllFiveAndAMaximizedSaveKeepsTheOlder
     form.width = 640;
     form.height = 480;
     ASSERT_TRUE(GetFormPosReg()->SaveFormPos(kForms, form));
-    EXPECT_NE(Text().find(normal), std::string::npos) << Text();
+    EXPECT_EQ(RegistryValueLines(kForm), InStoreOrder(normal));
     FakeForm again;
     EXPECT_TRUE(GetFormPosReg()->LoadFormPos(kForms, again));
     EXPECT_EQ(again.log, (std::vector<std::string>{"normal", "Top=-20", "Left=30", "Width=640",
@@ -258,11 +279,11 @@ TEST_F(FormPosRegPlacement, FirstSaveWritesAllFiveAndAMaximizedSaveKeepsTheOlder
 
 TEST_F(FormPosRegPlacement, SaveOverMistypedValuesReplacesThem)
 {
-    Seed(StoreWith(kForm8, "\"Maximized\"=\"ja\"\n\"Top\"=hex:01"));
+    Seed(kForm, "\"Maximized\"=\"ja\"\n\"Top\"=hex:01");
     FakeForm form;
     ASSERT_TRUE(GetFormPosReg()->SaveFormPos(kForms, form));
-    EXPECT_EQ(regtest::ValueLine(Text(), kForm8, "Maximized"), "\"Maximized\"=dword:00000000");
-    EXPECT_EQ(regtest::ValueLine(Text(), kForm8, "Top"), "\"Top\"=dword:00000064");
+    EXPECT_EQ(RegistryValueLine(kForm, "Maximized"), "\"Maximized\"=dword:00000000");
+    EXPECT_EQ(RegistryValueLine(kForm, "Top"), "\"Top\"=dword:00000064");
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // TRegistry over the registry of Windows (the build's Wine prefix), in a scratch key
 // of its own below HKEY_CURRENT_USER: the same semantics as the Linux store, and the
 // values an existing installation wrote read with their types and meaning.
+#include "platform/codepage.h"
 #include "platform/registry.h"
 #include "platform/win/win32.h"
+#include "unique_name.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +14,13 @@ namespace {
 
 class RegistryWin : public ::testing::Test {
 protected:
-    RegistryWin()
-        : key_(u"Software\\MorvekTest\\" + std::u16string(u"r") +
-               static_cast<char16_t>(u'A' + ::testing::UnitTest::GetInstance()->random_seed() % 26))
+    // A key of its own, removed afterwards, so that no run finds what another left.
+    RegistryWin() : key_(u"Software\\MorvekTests\\" + FromUtf8(testsupport::UniqueName()))
     {
         TRegistry reg;
         reg.OpenKey(key_, true);
     }
+    ~RegistryWin() override { TRegistry().DeleteKey(key_); }
     String key_;
 };
 
