@@ -1,8 +1,24 @@
 #include "codepage.h"
 
+#include "codepage_side.h"
+
 #include <array>
+#include <atomic>
 
 namespace {
+
+// 0 until the first conversion asks the system.
+std::atomic<unsigned> codePage{0};
+
+unsigned CodePage()
+{
+    unsigned cp = codePage.load(std::memory_order_relaxed);
+    if (cp == 0) {
+        cp = plat::codepage::SystemCodePage();
+        codePage.store(cp, std::memory_order_relaxed);
+    }
+    return cp;
+}
 
 // Windows-1252 bytes 0x80..0x9F. The five bytes the code page leaves undefined
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 control of the same code, so every
@@ -62,6 +78,8 @@ void AppendUtf16(String& out, char32_t cp)
 
 AnsiString ToAnsi(const String& text)
 {
+    if (const unsigned cp = CodePage(); cp != plat::codepage::kWindows1252)
+        return plat::codepage::SystemToAnsi(text, cp);
     AnsiString out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -77,6 +95,8 @@ AnsiString ToAnsi(const String& text)
 
 String FromAnsi(std::string_view bytes)
 {
+    if (const unsigned cp = CodePage(); cp != plat::codepage::kWindows1252)
+        return plat::codepage::SystemFromAnsi(bytes, cp);
     String out;
     out.reserve(bytes.size());
     for (char b : bytes)
@@ -155,3 +175,12 @@ AnsiString Utf8ToAnsi(std::string_view utf8)
 {
     return ToAnsi(FromUtf8(utf8));
 }
+
+namespace plat::testing {
+
+void SetAnsiCodePageForTesting(unsigned cp)
+{
+    codePage.store(cp, std::memory_order_relaxed);
+}
+
+} // namespace plat::testing

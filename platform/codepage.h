@@ -1,18 +1,21 @@
 // Conversions between control text (UTF-16), the ANSI code page and UTF-8.
 //
-// The ANSI code page is Windows-1252 on every build, so file contents stay bytes
-// end to end: reading a file and writing it back through FromAnsi/ToAnsi gives the
-// same bytes for every byte value (the five bytes Windows-1252 leaves undefined map
-// to the C1 control characters of the same code, as the platform's own tables do).
+// The ANSI code page is the system's: Windows-1252 on Linux, and on Windows the one
+// GetACP names (Windows-1252 on German and Western systems). For Windows-1252 the
+// conversions use their own table, so file contents stay bytes end to end: reading a
+// file and writing it back through FromAnsi/ToAnsi gives the same bytes for every
+// byte value (the five bytes Windows-1252 leaves undefined map to the C1 control
+// characters of the same code, as the system's own tables do). Any other code page
+// goes through the system's conversions.
 #pragma once
 
 #include "types.h"
 
 #include <string_view>
 
-// UTF-16 text to Windows-1252; a character without a Windows-1252 byte becomes '?'.
+// UTF-16 text to the ANSI code page; a character without a byte there becomes '?'.
 AnsiString ToAnsi(const String& text);
-// Windows-1252 bytes to UTF-16; total and reversible.
+// ANSI code page bytes to UTF-16; for Windows-1252 total and reversible.
 String FromAnsi(std::string_view bytes);
 
 // UTF-8 <-> UTF-16, for the file system (Linux paths are UTF-8) and terminal output.
@@ -23,6 +26,12 @@ String FromUtf8(std::string_view utf8);
 void AppendUtf8(std::string& out, char32_t cp);
 void AppendUtf16(String& out, char32_t cp);
 
-// Windows-1252 bytes to UTF-8, and back (unmappable characters become '?').
+// ANSI code page bytes to UTF-8, and back (unmappable characters become '?').
 std::string AnsiToUtf8(std::string_view bytes);
 AnsiString Utf8ToAnsi(std::string_view utf8);
+
+namespace plat::testing {
+// Converts as the system's ANSI code page were `codePage` (1252, or on Windows any
+// code page the system knows); 0 asks the system again.
+void SetAnsiCodePageForTesting(unsigned codePage);
+} // namespace plat::testing

@@ -40,7 +40,7 @@ add_dependencies(morvek_device_tests morvek_gelmar morvek_communication)
 set(platform_dir ${CMAKE_CURRENT_SOURCE_DIR}/platform)
 morvek_add_gtest(platform_core_tests
     SOURCES ${platform_dir}/tst_codepage.cpp ${platform_dir}/tst_numbers.cpp
-            ${platform_dir}/tst_files_win.cpp
+            ${platform_dir}/tst_files_win.cpp ${platform_dir}/tst_codepage_win.cpp
     LIBS morvek_platform_core morvek_test_win)
 morvek_add_gtest(platform_instance_tests
     SOURCES ${platform_dir}/tst_instance_lock.cpp
