@@ -10,6 +10,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 OBJDUMP=x86_64-w64-mingw32-objdump
 SYSTEM_DLLS='^(KERNEL32|USER32|SHELL32|ADVAPI32|msvcrt|ntdll)\.dll$'
 failures=0
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FEHLER: $*" >&2; failures=$((failures + 1)); }
 
 for build in win32 win64; do
@@ -42,8 +44,6 @@ if [ -x "$LINUX" ] && [ -x "$WINE" ]; then
     declare -A modus=([duplicate_overwrite]=0 [last_line_lone_cr]=0 [overwrite_non_number]=0
         [record_lines]=0 [record_lines_quoted]=0 [duplicate_subtract]=2
         [subtract_bad_master]=2 [mode_none]=-1)
-    scratch=$(mktemp -d)
-    trap 'rm -rf "$scratch"' EXIT
     for fixture in "$ROOT"/tests/data/merge/*/; do
         name=$(basename "$fixture")
         args=(--modus "${modus[$name]:-1}" --dezimaltrenner ,)
@@ -67,6 +67,66 @@ if [ -x "$LINUX" ] && [ -x "$WINE" ]; then
         diff -r "$scratch/linux/$name" "$scratch/windows/$name" >/dev/null ||
             fail "Abgleich $name: Windows-Ausgabe weicht ab"
     done
+fi
+
+# The command line as the Linux build takes it: arguments from the wide command line
+# (folders and files with "ä"), the exit codes (0 done, 2 usage, 3 unusable
+# settings, nothing touched) and the messages on standard error, byte for byte.
+if [ -x "$LINUX" ] && [ -x "$WINE" ]; then
+    places="--ausgabepfad 'Ausgabe ä/' --sicherungspfad 'Sicherung ä/'"
+    cases=(
+        "umlauts|--csv-datei 'Stamm ä.csv' $places --export-datei 'Export ä.csv' --modus 1"
+        "usage|--csv-datei 'Stamm ä.csv' --unbekannt"
+        "master missing|--csv-datei 'fehlt ä.csv' $places --export-datei 'Export ä.csv'"
+        "no ANSI byte|--csv-datei 'Stamm Ω.csv' $places --export-datei 'Export ä.csv'"
+        "export is the master|--csv-datei 'Stamm ä.csv' $places --export-datei './Stamm ä.csv'"
+    )
+    for entry in "${cases[@]}"; do
+        name=${entry%%|*}
+        for side in linux windows; do
+            dir="$scratch/cli/$side/$name"
+            mkdir -p "$dir/Ausgabe ä" "$dir/Sicherung ä"
+            printf 'A;1\r\nB;2\r\n' >"$dir/Stamm ä.csv"
+            printf 'B;5\r\n' >"$dir/Ausgabe ä/~Daten ä.txt"
+            run=("$LINUX")
+            [ $side = windows ] && run=("$WINE" "$ROOT/build-win64/bin/morvek-abgleich.exe")
+            (cd "$dir" && eval "${run[*]@Q} ${entry#*|}" >"../$name.stdout" 2>"../$name.stderr"
+                echo $? >"../$name.status") || true
+        done
+        # Text written to a file ends its lines with CR LF on Windows.
+        sed -i 's/\r$//' "$scratch/cli/windows/$name.stdout" "$scratch/cli/windows/$name.stderr"
+        diff -r "$scratch/cli/linux" "$scratch/cli/windows" >/dev/null ||
+            fail "Befehlszeile $name: Windows weicht ab"
+    done
+    [ "$(cat "$scratch/cli/windows/umlauts.status")" = 0 ] &&
+        [ -f "$scratch/cli/windows/umlauts/Export ä.csv" ] ||
+        fail "Befehlszeile: Pfade mit ä nicht verarbeitet"
+    for name in "master missing" "no ANSI byte" "export is the master"; do
+        [ "$(cat "$scratch/cli/windows/$name.status")" = 3 ] || fail "Befehlszeile $name: nicht Status 3"
+    done
+fi
+
+# The benchmark's figure for the Windows build: one merge of a generated list by
+# morvek-abgleich.exe against a synced copy of the same files under Wine (its start
+# is in both figures, so the ratio shows the merge, not Wine's start-up).
+if [ -x "$WINE" ] && [ "${MORVEK_WINDOWS_BENCH:-1}" = 1 ]; then
+    bench="$scratch/bench"
+    mkdir -p "$bench/out" "$bench/bak"
+    awk 'BEGIN { for (i = 0; i < 200000; i++) printf "K%07d;%d\r\n", i, i % 97 }' >"$bench/master.csv"
+    awk 'BEGIN { for (i = 0; i < 200000; i += 2) printf "K%07d;%d\r\n", i, 3 }' >"$bench/record.txt"
+    cp "$bench/record.txt" "$bench/out/~Daten.txt"
+    start=$(date +%s%N)
+    (cd "$bench" && "$WINE" "$ROOT/build-win64/bin/morvek-abgleich.exe" --csv-datei master.csv \
+        --ausgabepfad out/ --sicherungspfad bak/ --export-datei export.csv --modus 1 >/dev/null 2>&1) ||
+        fail "Benchmark: der Abgleich schlug fehl"
+    merged=$(($(date +%s%N) - start))
+    start=$(date +%s%N)
+    (cd "$bench" && "$WINE" cmd /c copy /y master.csv copy.csv >/dev/null 2>&1 && sync copy.csv) ||
+        fail "Benchmark: die Kopie schlug fehl"
+    copied=$(($(date +%s%N) - start))
+    echo "Benchmark unter Wine: Abgleich $((merged / 1000000)) ms, Kopie $((copied / 1000000)) ms," \
+        "Verhältnis $(awk -v a=$merged -v b=$copied 'BEGIN { printf "%.2f", a / b }')" \
+        "(200000 Zeilen, $(stat -c %s "$bench/master.csv") Bytes)"
 fi
 
 [ $failures -eq 0 ] && echo "Windows-Ausgaben geprüft: alles in Ordnung"
