@@ -44,7 +44,12 @@ install_packages() {
 build() {
     local jobs
     jobs=$(nproc 2>/dev/null || echo 2)
-    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEK_WERROR=ON >/dev/null
+    local launcher=()
+    if command -v ccache >/dev/null; then
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEK_WERROR=ON \
+        "${launcher[@]}" >/dev/null
     cmake --build "$BUILD" -j "$jobs"
 }
 
