@@ -2,6 +2,8 @@
 // of "OK".
 #include "shell_support.h"
 
+#include <sys/stat.h>
+
 namespace shelltest {
 namespace {
 
@@ -229,6 +231,59 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         DamagedCase{"GarbageLineOf5MB",
                     [] { return Fixture("full.reg") + std::string(5 << 20, '#') + "\n"; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Something other than a store file in its place: the start is not held up, the
+// window starts with the design states, and neither "OK" nor the close writes. An
+// alarm ends the test program should the start hang (a FIFO read waits for good).
+// A link to /dev/zero is a case of the store's own tests, which read it in a child
+// with a memory limit.
+struct SpecialCase {
+    const char* name;
+    void (*make)(const std::string& path);
+};
+void PrintTo(const SpecialCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SpecialStore : public ShellTest, public ::testing::WithParamInterface<SpecialCase> {};
+
+TEST_P(SpecialStore, StartsWithTheDesignStatesAndLeavesItAsItWas)
+{
+    fs::create_directories(fs::path(store_).parent_path());
+    GetParam().make(store_);
+    const fs::file_type kind = fs::symlink_status(store_).type();
+    const auto size = kind == fs::file_type::regular ? fs::file_size(store_) : 0;
+    testing::internal::CaptureStderr(); // the store's one warning
+    ::alarm(60);
+    TForm15& f = Build();
+    ExpectDesignStates(f);
+    FirstSecond();
+    f.Source_Datei.SetText(u"\\neu.txt");
+    Press(f.Button3); // saves and closes, which saves the placement
+    ::alarm(0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(fs::symlink_status(store_).type(), kind);
+    if (kind == fs::file_type::regular) {
+        EXPECT_EQ(fs::file_size(store_), size);
+    }
+    for (const auto& entry : fs::directory_iterator(fs::path(store_).parent_path()))
+        EXPECT_EQ(entry.path(), fs::path(store_)) << "nothing beside it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpecialStore,
+    ::testing::Values(
+        SpecialCase{"Fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        SpecialCase{"Folder", [](const std::string& p) { fs::create_directory(p); }},
+        SpecialCase{"ValidButOver16MiB",
+                    [](const std::string& p) {
+                        std::ofstream(p, std::ios::binary)
+                            << Fixture("full.reg") << "[HKEY_CURRENT_USER\\Software\\Gross]\n"
+                            << "\"Gross\"=\"" << std::string(17 << 20, 'g') << "\"\n";
+                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A store file cut after a complete line: what it holds is read, and the values
