@@ -14,6 +14,9 @@ namespace plat::ui::testing {
 void FireTimer(TTimer& timer);
 // Whether the timer's countdown runs now.
 bool TimerCounting(const TTimer& timer);
+// Whether the timer fires when its interval has run out, to the millisecond, rather
+// than within a tolerance the system may use to group timers.
+bool TimerPrecise(const TTimer& timer);
 // Chooses the menu item, or presses the button, as the user does (the exception box
 // catches what escapes).
 void Choose(TMenuItem& item);
