@@ -6,6 +6,7 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/stdctrls.h"
 
+#include <functional>
 #include <vector>
 
 namespace plat::ui::testing {
@@ -20,6 +21,14 @@ bool TimerPrecise(const TTimer& timer);
 // Chooses the menu item, or presses the button, as the user does (the exception box
 // catches what escapes).
 void Choose(TMenuItem& item);
+// Opens the tray icon's menu as releasing the right mouse button over the icon does.
+void OpenTrayMenu(TTrayIcon& icon);
+// Runs whenever the application is brought to the foreground (the tray icon does it
+// before its menu opens); an empty function removes it.
+void SetForegroundHook(std::function<void()> hook);
+// Whether the menu is open now, and closes it.
+bool MenuOpen(const TPopupMenu& menu);
+void CloseMenu(TPopupMenu& menu);
 void Press(TButton& button);
 // Clicks the check box as the user does (only while enabled).
 void Press(TCheckBox& box);
