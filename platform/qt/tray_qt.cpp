@@ -69,6 +69,11 @@ void OpenTrayMenu(TTrayIcon& icon)
 
 namespace plat::ui::testing {
 
+std::vector<TTrayIcon*> TrayIconsNow()
+{
+    return plat::qt::TrayIcons();
+}
+
 void OpenTrayMenu(TTrayIcon& icon)
 {
     plat::qt::OpenTrayMenu(icon);

@@ -21,6 +21,8 @@ bool TimerPrecise(const TTimer& timer);
 // Chooses the menu item, or presses the button, as the user does (the exception box
 // catches what escapes).
 void Choose(TMenuItem& item);
+// The tray icons that exist now, in the order they were made.
+std::vector<TTrayIcon*> TrayIconsNow();
 // Opens the tray icon's menu as releasing the right mouse button over the icon does.
 void OpenTrayMenu(TTrayIcon& icon);
 // Runs whenever the application is brought to the foreground (the tray icon does it

@@ -177,6 +177,52 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingCase{"Neither", false, false, {"Communication.dll fehlt!"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The tray icon is there from the first construction step on, and the library
+// check's box runs a loop in which its menu works. Chosen while the box is open,
+// "Einstellungen" shows nothing (the window is half built, with no store to save
+// to) and "Beenden" starts no timer; once the box is acknowledged the program ends
+// and runs no cycle.
+class MenuDuringTheLibraryCheck : public ShellTest,
+                                  public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(MenuDuringTheLibraryCheck, DoesNothingAndTheProgramEndsWithoutACycle)
+{
+    const MissingCase c = GetParam();
+    if (!c.communication) fs::remove(dir_ + "/Communication.dll");
+    if (!c.gelmar) fs::remove(dir_ + "/Gelmar.dll");
+    QObject pending; // drops what the test schedules when the test ends
+    bool ranInTheBox = false;
+    answers.push_back([&] {
+        // The window is not known by name yet (the entry gets its reference once the
+        // construction has returned): the user reaches it through the tray icon.
+        ASSERT_EQ(TrayIconsNow().size(), 1u);
+        const auto& items = TrayIconsNow()[0]->PopupMenu()->Items();
+        ASSERT_EQ(items.size(), 2u);
+        ranInTheBox = true;
+        // Should the settings window open after all, the tray's "Beenden" ends it.
+        QTimer::singleShot(0, &pending, [&items] { Choose(*items[1]); });
+        Choose(*items[0]); // "Einstellungen"
+        Choose(*items[1]); // "Beenden"
+    });
+    TForm15& f = Build();
+    ASSERT_TRUE(ranInTheBox);
+    EXPECT_EQ(boxes, c.messages);
+    EXPECT_FALSE(f.Constructed());
+    EXPECT_TRUE(app_->Terminated());
+    EXPECT_FALSE(TimerCounting(f.Timer1)) << "no timer started";
+    FireTimer(f.Timer1);
+    EXPECT_EQ(library.countCalls, 0) << "no cycle";
+    EXPECT_FALSE(fs::exists(store_)) << "nothing read or written";
+    app_->Run(); // returns at once
+    EXPECT_FALSE(f.Showing());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MenuDuringTheLibraryCheck,
+    ::testing::Values(MissingCase{"NoCommunication", false, true, {"Communication.dll fehlt!"}},
+                      MissingCase{"NoGelmar", true, false, {"Gelmar.dll fehlt!"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A store file that cannot be read: the program starts with the design states, says
 // nothing in a box, and neither the start, nor "OK", nor the close writes the file.
 struct DamagedCase {
