@@ -79,7 +79,7 @@ void PrintTo(const SpecialCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class SpecialStore : public ShellTest, public ::testing::WithParamInterface<SpecialCase> {};
+class SpecialStore : public ShellStoreFileTest, public ::testing::WithParamInterface<SpecialCase> {};
 
 TEST_P(SpecialStore, StartsWithTheDesignStatesAndLeavesItAsItWas)
 {
