@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace plat {
 
@@ -13,11 +14,18 @@ public:
     TSingleInstance(const TSingleInstance&) = delete;
     TSingleInstance& operator=(const TSingleInstance&) = delete;
 
-    // True when this process is now the one instance of the user: from then on
-    // onActivate runs (on the UI thread, from the event loop) whenever a later start
-    // knocks. False when another instance runs: it has been asked to activate
-    // itself, and this process should end. Needs the application object to exist.
-    bool Acquire(std::function<void()> onActivate);
+    enum class Start {
+        First,       // this process is now the one instance of the user
+        AnotherRuns, // another instance runs and has been asked to activate itself
+        Refused,     // the place where instances meet cannot be trusted: Problem()
+    };
+
+    // First: from then on onActivate runs (on the UI thread, from the event loop)
+    // whenever a later start knocks. AnotherRuns and Refused: this process should
+    // end. Needs the application object to exist.
+    Start Acquire(std::function<void()> onActivate);
+    // For Refused: why, in German.
+    const std::string& Problem() const;
 
 private:
     struct Impl;

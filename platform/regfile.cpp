@@ -575,8 +575,9 @@ ParseResult Parse(std::string_view text)
                 return !t.empty() && t.back() == '\\';
             };
             while (continues(list)) {
-                list = std::string(TrimRight(list));
-                list.pop_back();
+                // In place: a copy of the list for every continuation line made a
+                // long value quadratic to read.
+                list.resize(TrimRight(list).size() - 1); // the white space and the '\\'
                 if (i + 1 >= lines.size()) return fail(first, "Fortsetzungszeile fehlt");
                 ++i;
                 raw += '\n';

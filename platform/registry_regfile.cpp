@@ -4,6 +4,7 @@
 #include "codepage.h"
 #include "regstore.h"
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -77,10 +78,10 @@ bool TRegistry::OpenKey(const String& key, bool canCreate)
     CloseKey();
     const auto path = KeyPath(RootKey, key);
     if (!path) return false;
-    Hive hive;
+    std::shared_ptr<const Hive> hive;
     if (plat::regstore::Read(hive) != plat::regstore::ReadStatus::Ok) return false;
     if (!plat::regstore::Writable()) return false;
-    if (!hive.KeyExists(*path)) {
+    if (!hive->KeyExists(*path)) {
         if (!canCreate) return false;
         const auto error = plat::regstore::Update([&](Hive& h, std::string&) {
             h.CreateKey(*path);
@@ -97,9 +98,9 @@ bool TRegistry::KeyExists(const String& key)
 {
     const auto path = KeyPath(RootKey, key);
     if (!path) return false;
-    Hive hive;
+    std::shared_ptr<const Hive> hive;
     if (plat::regstore::Read(hive) != plat::regstore::ReadStatus::Ok) return false;
-    return hive.KeyExists(*path);
+    return hive->KeyExists(*path);
 }
 
 bool TRegistry::DeleteKey(const String& key)
@@ -118,9 +119,9 @@ bool TRegistry::DeleteKey(const String& key)
 String TRegistry::ReadString(const String& name)
 {
     if (!open_) return {};
-    Hive hive;
+    std::shared_ptr<const Hive> hive;
     if (plat::regstore::Read(hive) != plat::regstore::ReadStatus::Ok) return {};
-    const Value* v = hive.FindValue(currentKey_, ToUtf8(name));
+    const Value* v = hive->FindValue(currentKey_, ToUtf8(name));
     if (!v) return {};
     auto text = v->AsText();
     if (!text) Raise(u"Ungültiger Datentyp für " + Quoted(name));
@@ -130,10 +131,10 @@ String TRegistry::ReadString(const String& name)
 std::int32_t TRegistry::ReadInteger(const String& name)
 {
     if (!open_) Raise(u"Der Wert " + Quoted(name) + u" ist nicht vorhanden");
-    Hive hive;
+    std::shared_ptr<const Hive> hive;
     if (plat::regstore::Read(hive) != plat::regstore::ReadStatus::Ok)
         Raise(u"Der Wert " + Quoted(name) + u" ist nicht vorhanden");
-    const Value* v = hive.FindValue(currentKey_, ToUtf8(name));
+    const Value* v = hive->FindValue(currentKey_, ToUtf8(name));
     if (!v) Raise(u"Der Wert " + Quoted(name) + u" ist nicht vorhanden");
     const auto number = v->AsDword();
     if (!number) Raise(u"Ungültiger Datentyp für " + Quoted(name));

@@ -8,13 +8,18 @@
 //   again, apply the change, write a new file and move it into place. Two
 //   processes changing different values at the same time therefore lose neither.
 // - The file is created readable by its owner only (0600), its folder 0700.
-// - A file that cannot be read or parsed is never written: every key reads as
-//   absent, every update fails, and standard error says so once per process.
+// - Only a regular file (or a link to one) of at most 16 MiB is read, and the open
+//   never waits. A file that cannot be read or parsed, or is something else, is
+//   never written: every key reads as absent, every update fails, and standard
+//   error says so once per process.
+// - A lock file that cannot be used (a folder in its place, no permission) fails
+//   the update at once; one held by another process is waited for up to 10 s.
 #pragma once
 
 #include "regfile.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace plat {
@@ -33,9 +38,10 @@ enum class ReadStatus {
     Unusable, // the file exists but cannot be read or parsed
 };
 
-// The hive as the file holds it now. For Unusable the hive is empty and the
-// warning has been given (once).
-ReadStatus Read(regfile::Hive& hive);
+// The hive as the file holds it now (read afresh; parsed again only when the file's
+// bytes changed). For Unusable the hive is empty and the warning has been given
+// (once).
+ReadStatus Read(std::shared_ptr<const regfile::Hive>& hive);
 
 // Whether this user could replace the file: the file (when it exists) and its
 // folder are writable, or the folder does not exist yet.
@@ -47,6 +53,11 @@ bool Writable();
 // (German). The file is not rewritten when the change leaves it byte for byte the
 // same.
 std::string Update(const std::function<bool(regfile::Hive&, std::string& error)>& change);
+
+namespace testing {
+// How often the last update of this process tried to take the lock file.
+int LockAttemptsOfLastUpdate();
+} // namespace testing
 
 } // namespace regstore
 

@@ -11,3 +11,7 @@ void TCriticalSection::Leave()
 {
     mutex_.unlock();
 }
+bool TCriticalSection::TryEnter()
+{
+    return mutex_.try_lock();
+}

@@ -12,6 +12,8 @@ public:
 
     void Enter();
     void Leave();
+    // Enters when no other thread holds the section; false at once otherwise.
+    bool TryEnter();
     void Acquire() { Enter(); }
     void Release() { Leave(); }
 

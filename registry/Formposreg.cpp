@@ -4,13 +4,32 @@
 
 #include <exception>
 #include <memory>
+#include <thread>
 
 namespace {
 
-// Set up when the module is initialised, in this order, so that at program end
-// the guard goes first and the owning pointer then deletes the instance.
+// The module's statics. Statics are destroyed in the reverse order of their
+// initialisation, and these are initialised in the order of their declaration
+// (the owning pointer constantly, before any dynamic initialisation; the guard
+// dynamically after it). So at program end the guard goes first, its critical
+// section freed, and then the owning pointer deletes the instance. Neither is used
+// then: the window, the only caller, is destroyed before the entry returns.
 std::unique_ptr<TFormPosReg> g_instance;
 TThreadSafe g_guard;
+std::function<void()> g_creationStep; // a test's step, see formposreg::testing
+
+// Holds the guard for its scope, so that an exception (a failed allocation of the
+// instance) leaves it free.
+class TGuardLock {
+public:
+    explicit TGuardLock(TThreadSafe& guard) : guard_(guard) { guard_.Enter(); }
+    ~TGuardLock() { guard_.Leave(); }
+    TGuardLock(const TGuardLock&) = delete;
+    TGuardLock& operator=(const TGuardLock&) = delete;
+
+private:
+    TThreadSafe& guard_;
+};
 
 // Load*: one algorithm for the three types. Save is the matching save, Read reads
 // the value from the open key.
@@ -158,8 +177,29 @@ void TThreadSafe::Leave()
 
 TFormPosReg* GetFormPosReg()
 {
-    g_guard.Enter();
+    TGuardLock lock(g_guard);
+    if (g_creationStep) g_creationStep();
     if (!g_instance) g_instance = std::make_unique<TFormPosReg>();
-    g_guard.Leave();
     return g_instance.get();
 }
+
+namespace formposreg::testing {
+
+void SetCreationStep(std::function<void()> step)
+{
+    TGuardLock lock(g_guard);
+    g_creationStep = std::move(step);
+}
+
+bool GuardFree()
+{
+    // The guard may be entered again by the thread holding it: ask from another one.
+    bool free = false;
+    std::thread([&free] {
+        free = g_guard.section_->TryEnter();
+        if (free) g_guard.section_->Leave();
+    }).join();
+    return free;
+}
+
+} // namespace formposreg::testing

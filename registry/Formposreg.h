@@ -7,6 +7,7 @@
 #include "platform/types.h"
 
 #include <cstdint>
+#include <functional>
 
 class TFormPosReg {
 public:
@@ -35,6 +36,14 @@ public:
     HKEY RootKey3;
 };
 
+namespace formposreg::testing {
+// Runs under the guard at every call of GetFormPosReg, where the shared instance is
+// created; an empty function removes it. A test makes that step throw.
+void SetCreationStep(std::function<void()> step);
+// Whether another thread could take the guard of the shared instance now.
+bool GuardFree();
+} // namespace formposreg::testing
+
 // Guards the creation of the shared instance.
 class TThreadSafe {
 public:
@@ -46,6 +55,7 @@ public:
     void Leave();
 
 private:
+    friend bool formposreg::testing::GuardFree();
     class TCriticalSection* section_;
 };
 

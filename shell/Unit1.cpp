@@ -167,6 +167,7 @@ TForm15::TForm15(IGelmar* library) : library_(library)
     Timer1.SetEnabled(true);
     // 11.
     FormPosReg->LoadFormPos(kFormsPfad, *this);
+    constructed_ = true;
 }
 
 TForm15::~TForm15()

@@ -82,6 +82,10 @@ public:
 
     // Whether a cycle is running now (waiting in a message box, for instance).
     bool CycleRunning() const { return cycleRunning_; }
+    // Whether the construction went through to its end. Until then the tray menu's
+    // commands and the timer do nothing: the tray icon is there from step 1 on, and a
+    // message box of the library check runs a loop in which its menu works.
+    bool Constructed() const { return constructed_; }
 
 private:
     void DefineWindow();     // the window definition, construction step 1
@@ -95,6 +99,7 @@ private:
 
     IGelmar* library_;
     bool cycleRunning_ = false;
+    bool constructed_ = false;
 };
 
 extern TForm15* Form15;

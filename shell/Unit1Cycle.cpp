@@ -43,8 +43,9 @@ void TForm15::EndFirstSecond()
 
 void TForm15::Timer1Timer(TObject*)
 {
-    // A tick while a cycle waits in a message box starts no second cycle.
-    if (cycleRunning_) return;
+    // A tick while a cycle waits in a message box starts no second cycle; a window
+    // whose construction ended early runs none.
+    if (cycleRunning_ || !constructed_) return;
     TCycleMark mark(cycleRunning_);
     Timer1.SetEnabled(false);
     if (Erster_Tick) EndFirstSecond();
@@ -56,6 +57,9 @@ void TForm15::Timer1Timer(TObject*)
 
 void TForm15::Einstellungen1Click(TObject*)
 {
+    // Chosen while the library check's message box is open: the window is half
+    // built (no settings loaded, no store to save to) and the program is to end.
+    if (!constructed_) return;
     // The settings window is open already (the tray menu works while it is shown).
     if (Modal()) {
         Show();
@@ -77,6 +81,9 @@ void TForm15::Button3Click(TObject*)
 
 void TForm15::Beenden1Click(TObject*)
 {
+    // Before the construction's end there is nothing to close: a failed library
+    // check ends the program once its box has been acknowledged.
+    if (!constructed_) return;
     Close();
 }
 

@@ -24,12 +24,17 @@ int main()
         // One instance per user: a second start shows the running one's settings
         // window, as "Einstellungen" does, so two cycles never share the folders.
         plat::TSingleInstance instance;
-        const bool first = instance.Acquire([] {
+        const auto start = instance.Acquire([] {
             Application->HandleEvent([] {
                 if (Form15) Form15->Einstellungen1Click(nullptr);
             });
         });
-        if (!first) {
+        if (start == plat::TSingleInstance::Start::Refused) {
+            std::fprintf(stderr, "morvek-csv: %s; das Programm wird nicht gestartet.\n",
+                         instance.Problem().c_str());
+            return 1;
+        }
+        if (start == plat::TSingleInstance::Start::AnotherRuns) {
             std::fprintf(stderr, "morvek-csv: Das Programm läuft bereits; "
                                  "sein Einstellungsfenster wird angezeigt.\n");
             return 0;

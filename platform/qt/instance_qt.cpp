@@ -15,15 +15,23 @@ namespace plat {
 struct TSingleInstance::Impl {
     posix::TRuntimeLock lock;
     std::unique_ptr<QLocalServer> server;
+    std::string problem;
 };
 
 TSingleInstance::TSingleInstance() : impl_(std::make_unique<Impl>()) {}
 
 TSingleInstance::~TSingleInstance() = default;
 
-bool TSingleInstance::Acquire(std::function<void()> onActivate)
+const std::string& TSingleInstance::Problem() const
 {
-    const QString folder = QString::fromStdString(posix::RuntimeFolder());
+    return impl_->problem;
+}
+
+TSingleInstance::Start TSingleInstance::Acquire(std::function<void()> onActivate)
+{
+    std::string runtime;
+    if (!posix::RuntimeFolder(runtime, impl_->problem)) return Start::Refused;
+    const QString folder = QString::fromStdString(runtime);
     const QString socketPath = folder + QStringLiteral("/instance.socket");
     if (impl_->lock.TryLock((folder + QStringLiteral("/instance.lock")).toStdString())) {
         // A socket left behind by an instance that died is ours to replace.
@@ -43,7 +51,7 @@ bool TSingleInstance::Acquire(std::function<void()> onActivate)
             }
         });
         server->listen(socketPath);
-        return true;
+        return Start::First;
     }
     // The first instance may still be starting: give it a moment to listen.
     for (int attempt = 0; attempt < 20; ++attempt) {
@@ -53,11 +61,11 @@ bool TSingleInstance::Acquire(std::function<void()> onActivate)
             socket.write("activate\n");
             socket.waitForBytesWritten(1000);
             socket.disconnectFromServer();
-            return false;
+            return Start::AnotherRuns;
         }
         QThread::msleep(100);
     }
-    return false;
+    return Start::AnotherRuns;
 }
 
 } // namespace plat

@@ -58,4 +58,14 @@ void Choose(TMenuItem& item)
 {
     plat::qt::RunEvent([&item] { item.Click(); });
 }
+
+bool MenuOpen(const TPopupMenu& menu)
+{
+    return menu.Impl().menu.isVisible();
+}
+
+void CloseMenu(TPopupMenu& menu)
+{
+    menu.Impl().menu.hide();
+}
 } // namespace plat::ui::testing

@@ -5,7 +5,9 @@
 
 TTimer::TTimer() : impl_(std::make_unique<plat::ui::detail::TimerImpl>())
 {
-    impl_->timer.setTimerType(Qt::CoarseTimer);
+    // Precise: a coarse timer may fire 5 % early or late, aligned to whole seconds,
+    // and the cycle's ten seconds are counted from the end of the previous cycle.
+    impl_->timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&impl_->timer, &QTimer::timeout,
                      [this] { plat::ui::testing::FireTimer(*this); });
     Restart();
@@ -47,6 +49,11 @@ void FireTimer(TTimer& timer)
 bool TimerCounting(const TTimer& timer)
 {
     return timer.Impl().timer.isActive();
+}
+
+bool TimerPrecise(const TTimer& timer)
+{
+    return timer.Impl().timer.timerType() == Qt::PreciseTimer;
 }
 
 } // namespace plat::ui::testing

@@ -4,11 +4,15 @@
 #include "platform/ui/imglist.h"
 #include "platform/ui/menus.h"
 
+#include "platform/ui/testing.h"
+
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 int TImageList::Add(TPixelImage image)
 {
@@ -24,21 +28,63 @@ std::vector<TTrayIcon*>& TrayIcons()
     return icons;
 }
 
+namespace {
+std::function<void()> g_foregroundHook;
+} // namespace
+
+// The application's windows come to the front: the main form when it is shown, else
+// another shown window of the application (a message box of a cycle). With none
+// shown there is nothing to raise here; the menu takes the input itself when it opens.
+void BringApplicationForward()
+{
+    if (g_foregroundHook) g_foregroundHook();
+    QWidget* window = nullptr;
+    if (Application && Application->MainForm() && Application->MainForm()->Showing()) {
+        window = Application->MainForm()->Impl().widget.data();
+    } else {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip) {
+                window = w;
+                break;
+            }
+        }
+    }
+    if (!window) return;
+    window->raise();
+    window->activateWindow();
+}
+
 void OpenTrayMenu(TTrayIcon& icon)
 {
     TPopupMenu* menu = icon.PopupMenu();
     if (!menu) return;
-    // Bring the application to the foreground first, so that the menu gets the input.
-    if (Application && Application->MainForm() && Application->MainForm()->Showing()) {
-        QWidget* window = Application->MainForm()->Impl().widget.data();
-        window->raise();
-        window->activateWindow();
-    }
+    // Always first, whether a window is shown or not: on Windows that is what lets
+    // the menu close when the user clicks elsewhere.
+    BringApplicationForward();
     const QPoint at = QCursor::pos();
     menu->Popup(at.x(), at.y());
 }
 
 } // namespace plat::qt
+
+namespace plat::ui::testing {
+
+std::vector<TTrayIcon*> TrayIconsNow()
+{
+    return plat::qt::TrayIcons();
+}
+
+void OpenTrayMenu(TTrayIcon& icon)
+{
+    plat::qt::OpenTrayMenu(icon);
+}
+
+void SetForegroundHook(std::function<void()> hook)
+{
+    plat::qt::g_foregroundHook = std::move(hook);
+}
+
+} // namespace plat::ui::testing
 
 namespace plat::ui::detail {
 

@@ -33,8 +33,9 @@ struct TimerImpl;
 struct TrayIconImpl;
 } // namespace plat::ui::detail
 
-// Fires OnTimer every Interval milliseconds while enabled. Enabling starts the
-// countdown anew; so does changing the interval while enabled.
+// Fires OnTimer every Interval milliseconds while enabled, to the millisecond (no
+// tolerance for grouping timers). Enabling starts the countdown anew; so does
+// changing the interval while enabled.
 class TTimer : public TComponent {
 public:
     TTimer();

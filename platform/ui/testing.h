@@ -6,6 +6,7 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/stdctrls.h"
 
+#include <functional>
 #include <vector>
 
 namespace plat::ui::testing {
@@ -14,9 +15,22 @@ namespace plat::ui::testing {
 void FireTimer(TTimer& timer);
 // Whether the timer's countdown runs now.
 bool TimerCounting(const TTimer& timer);
+// Whether the timer fires when its interval has run out, to the millisecond, rather
+// than within a tolerance the system may use to group timers.
+bool TimerPrecise(const TTimer& timer);
 // Chooses the menu item, or presses the button, as the user does (the exception box
 // catches what escapes).
 void Choose(TMenuItem& item);
+// The tray icons that exist now, in the order they were made.
+std::vector<TTrayIcon*> TrayIconsNow();
+// Opens the tray icon's menu as releasing the right mouse button over the icon does.
+void OpenTrayMenu(TTrayIcon& icon);
+// Runs whenever the application is brought to the foreground (the tray icon does it
+// before its menu opens); an empty function removes it.
+void SetForegroundHook(std::function<void()> hook);
+// Whether the menu is open now, and closes it.
+bool MenuOpen(const TPopupMenu& menu);
+void CloseMenu(TPopupMenu& menu);
 void Press(TButton& button);
 // Clicks the check box as the user does (only while enabled).
 void Press(TCheckBox& box);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -145,6 +146,21 @@ TEST_F(FormPosRegValues, SharedInstanceIsCreatedOnceEvenWhenAskedFromManyThreads
         EXPECT_EQ(p, seen[0]);
     EXPECT_EQ(GetFormPosReg(), seen[0]);
     EXPECT_EQ(seen[0]->RootKey2, HKEY_CURRENT_USER);
+}
+
+// A step of the creation that throws (a failed allocation) reaches the caller and
+// leaves the guard free: another thread takes it, and the next call creates the
+// instance.
+TEST_F(FormPosRegValues, ACreationThatThrowsLeavesTheGuardFree)
+{
+    formposreg::testing::SetCreationStep([] { throw std::bad_alloc(); });
+    EXPECT_THROW(GetFormPosReg(), std::bad_alloc);
+    formposreg::testing::SetCreationStep({});
+    ASSERT_TRUE(formposreg::testing::GuardFree()); // else the next call would wait for good
+    TFormPosReg* fromAnotherThread = nullptr;
+    std::thread([&] { fromAnotherThread = GetFormPosReg(); }).join();
+    EXPECT_NE(fromAnotherThread, nullptr);
+    EXPECT_EQ(GetFormPosReg(), fromAnotherThread);
 }
 
 // A form that records what the store applies to it.

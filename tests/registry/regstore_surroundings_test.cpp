@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,6 +90,118 @@ TEST_F(RegStoreSurroundings, UnusableFileIsReadAsEmptyAndNeverWritten)
         EXPECT_TRUE(regtest::ReadBytes(path_) == bytes);
         EXPECT_EQ(regtest::Mode(path_), 0644u);
         EXPECT_EQ(Strays(Folder()), std::vector<std::string>{});
+    }
+}
+
+// Something other than a store file in the store's place: the start is not held up
+// (a FIFO would block a waiting open for good, a link to /dev/zero would be read
+// until memory runs out), every key reads as absent, and nothing is written; the
+// thing stays as it was. Run in a child that an alarm ends should a read hang.
+TEST_F(RegStoreSurroundings, SpecialFilesAreNeitherWaitedForNorReadNorWritten)
+{
+    // Valid, but far larger than any store: 17 MiB in one text.
+    const std::string oversize = kValid + "\"Gross\"=\"" + std::string(17 << 20, 'g') + "\"\n";
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    } rows[] = {
+        {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"link to /dev/zero",
+         [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+        {"folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+        {"valid file over 16 MiB", [&](const std::string& p) { regtest::WriteBytes(p, oversize); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(Folder());
+        std::filesystem::create_directories(Folder());
+        row.make(path_);
+        const auto before = std::filesystem::symlink_status(path_).type();
+        plat::SetRegistryFileForTesting(path_); // re-arms the warning
+        const testchild::Outcome outcome = testchild::Run({}, [] {
+            ::alarm(30);
+#ifndef __SANITIZE_ADDRESS__ // its shadow memory alone is larger
+            // A read of /dev/zero fails here instead of filling the machine's memory.
+            const rlimit memory{rlim_t{4} << 30, rlim_t{4} << 30};
+            ::setrlimit(RLIMIT_AS, &memory);
+#endif
+            ::close(STDERR_FILENO); // the store's one warning
+            std::vector<std::string> seen;
+            try {
+                TRegistry reg;
+                seen.push_back(std::string("key exists: ") +
+                               (reg.KeyExists(kStart) ? "yes" : "no"));
+                seen.push_back(std::string("opens: ") + (reg.OpenKey(kStart, true) ? "yes" : "no"));
+                TFormPosReg store;
+                String text = u"vorher";
+                store.LoadString(kStart, u"Pfad", text);
+                std::int32_t modus = 2;
+                store.LoadInteger(kStart, u"Modus", modus);
+                store.SaveString(kStart, u"Pfad", u"neu");
+                seen.push_back("after the loads: " + ToUtf8(text) + " " + std::to_string(modus));
+            } catch (const std::exception& e) {
+                seen.push_back(std::string("raised: ") + e.what());
+            }
+            return seen;
+        });
+        EXPECT_TRUE(outcome.ran) << outcome.reason;
+        EXPECT_EQ(outcome.lines, (std::vector<std::string>{"key exists: no", "opens: no",
+                                                           "after the loads: vorher 2"}));
+        EXPECT_EQ(std::filesystem::symlink_status(path_).type(), before);
+        if (before == std::filesystem::file_type::regular) {
+            EXPECT_EQ(std::filesystem::file_size(path_), oversize.size());
+        }
+        EXPECT_EQ(Strays(Folder()), std::vector<std::string>{});
+    }
+}
+
+// A link to a regular file is a store like the file itself (some set-ups keep the
+// settings elsewhere).
+TEST_F(RegStoreSurroundings, LinkToARegularFileIsRead)
+{
+    regtest::WriteBytes(dir_ + "/elsewhere.reg", kValid);
+    std::filesystem::create_directories(Folder());
+    std::filesystem::create_symlink(dir_ + "/elsewhere.reg", path_);
+    TFormPosReg store;
+    String pfad;
+    EXPECT_TRUE(store.LoadString(kStart, u"Pfad", pfad));
+    EXPECT_EQ(pfad, u"C:\\Daten\\");
+    std::int32_t modus = 0;
+    EXPECT_TRUE(store.LoadInteger(kStart, u"Modus", modus));
+    EXPECT_EQ(modus, 1);
+    // A write replaces the file the link points to and keeps the link.
+    EXPECT_TRUE(store.SaveInteger(kStart, u"Modus", 2));
+    EXPECT_TRUE(std::filesystem::is_symlink(path_));
+    EXPECT_EQ(regtest::ValueLine(regtest::ReadBytes(dir_ + "/elsewhere.reg"),
+                                 "Software\\Varnholt\\Morvek_CSV\\Startwerte", "Modus"),
+              "\"Modus\"=dword:00000002");
+}
+
+// A lock file that no process can hold or give up (something else in its place)
+// fails the update at its first attempt instead of waiting for it; the store stays.
+TEST_F(RegStoreSurroundings, UnusableLockFileFailsTheUpdateAtOnce)
+{
+    const std::pair<const char*, std::function<void(const std::string&)>> rows[] = {
+        {"folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+        {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"dangling link",
+         [](const std::string& p) { std::filesystem::create_symlink("nirgends", p); }},
+    };
+    for (const auto& [name, make] : rows) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(Folder());
+        Seed(kValid);
+        make(path_ + ".lock");
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kStart, false));
+        try {
+            reg.WriteInteger(u"Modus", 2);
+            ADD_FAILURE() << "the write went through";
+        } catch (const ERegistryException& e) {
+            EXPECT_NE(ToUtf8(e.Message()).find(".lock"), std::string::npos) << ToUtf8(e.Message());
+        }
+        EXPECT_EQ(plat::regstore::testing::LockAttemptsOfLastUpdate(), 1);
+        EXPECT_TRUE(regtest::ReadBytes(path_) == kValid);
     }
 }
 

@@ -86,6 +86,18 @@ inline std::vector<std::string> ValueLines(const std::string& text, const std::s
 inline const std::string kStartwerte = "Software\\Varnholt\\Morvek_CSV\\Startwerte";
 inline const std::string kForm15Key = "Software\\Varnholt\\Morvek_CSV\\Forms\\Form15";
 
+// Every text empty, every control as the window's design has it.
+inline void ExpectDesignStates(TForm15& f)
+{
+    for (TEdit* e : {&f.Source_Datei, &f.Ausgabepfad, &f.Sicherungspfad, &f.CSV_Datei,
+                     &f.Export_Datei, &f.Trennzeichen, &f.Lockup_Datei, &f.Lockup_Geraet})
+        EXPECT_EQ(e->Text(), u"") << ToUtf8(e->Name);
+    EXPECT_FALSE(f.Anfuehrzeichen.Checked());
+    EXPECT_TRUE(f.Nur_Geraet.Checked());
+    EXPECT_FALSE(f.Lockup.Checked());
+    EXPECT_EQ(f.Modus.ItemIndex(), 0);
+}
+
 class ShellTest : public ::testing::Test {
 protected:
     ShellTest() = default;

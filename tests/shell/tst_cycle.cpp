@@ -25,6 +25,27 @@ TEST_F(Cycle, FirstTickHidesTheWindowRunsACycleAndSetsTenSeconds)
     EXPECT_FALSE(app_->Terminated());
 }
 
+// The ten seconds count from the end of the previous cycle, to the millisecond: the
+// timer is stopped while the cycle runs, starts anew when it ends, and is precise
+// (a coarse one may fire 5 % off, aligned to whole seconds).
+TEST_F(Cycle, TheNextTickComesTenSecondsAfterTheCycleEndedOnAPreciseTimer)
+{
+    TForm15& f = Build();
+    EXPECT_TRUE(TimerPrecise(f.Timer1));
+    EXPECT_EQ(f.Timer1.Interval(), 1000);
+    FirstSecond();
+    bool countingDuringTheCycle = true;
+    library.onCount = [&] {
+        countingDuringTheCycle = TimerCounting(f.Timer1);
+        return 0;
+    };
+    FirstTick();
+    EXPECT_FALSE(countingDuringTheCycle);
+    EXPECT_TRUE(TimerCounting(f.Timer1));
+    EXPECT_EQ(f.Timer1.Interval(), 10000);
+    EXPECT_TRUE(TimerPrecise(f.Timer1));
+}
+
 TEST_F(Cycle, TheTimerDrivesTheCycleThroughTheMessageLoop)
 {
     TForm15& f = Build();

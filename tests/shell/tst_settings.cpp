@@ -7,18 +7,6 @@ namespace {
 
 using Settings = ShellStoreFileTest;
 
-// Every text empty, every control as the window's design has it.
-void ExpectDesignStates(TForm15& f)
-{
-    for (TEdit* e : {&f.Source_Datei, &f.Ausgabepfad, &f.Sicherungspfad, &f.CSV_Datei,
-                     &f.Export_Datei, &f.Trennzeichen, &f.Lockup_Datei, &f.Lockup_Geraet})
-        EXPECT_EQ(e->Text(), u"") << ToUtf8(e->Name);
-    EXPECT_FALSE(f.Anfuehrzeichen.Checked());
-    EXPECT_TRUE(f.Nur_Geraet.Checked());
-    EXPECT_FALSE(f.Lockup.Checked());
-    EXPECT_EQ(f.Modus.ItemIndex(), 0);
-}
-
 TEST_F(Settings, FirstStartOnAnEmptyStoreWritesTheFiveDefaultsAndEmptiesEveryText)
 {
     TForm15& f = Build();

@@ -125,5 +125,67 @@ TEST_F(Window, TrayIconAnimatesTwoImagesAndOffersTheMenu)
     }
 }
 
+// Opening the tray menu brings the application to the foreground first, in every
+// state of the window: shown for the first second, hidden between cycles, open as
+// the settings window.
+enum class Shown { FirstSecond, Hidden, SettingsWindow };
+struct ForegroundCase {
+    const char* name;
+    Shown shown;
+};
+void PrintTo(const ForegroundCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TrayMenu : public ShellTest, public ::testing::WithParamInterface<ForegroundCase> {
+protected:
+    void TearDown() override
+    {
+        SetForegroundHook({});
+        ShellTest::TearDown();
+    }
+};
+
+TEST_P(TrayMenu, OpensAfterTheApplicationCameToTheForeground)
+{
+    TForm15& f = Build();
+    std::vector<bool> menuOpenWhenForward;
+    SetForegroundHook([&] { menuOpenWhenForward.push_back(MenuOpen(f.PopupMenu1)); });
+    bool menuOpened = false;
+    const auto openMenu = [&] {
+        OpenTrayMenu(f.TrayIcon1);
+        menuOpened = MenuOpen(f.PopupMenu1);
+        CloseMenu(f.PopupMenu1);
+    };
+    FirstSecond();
+    switch (GetParam().shown) {
+    case Shown::FirstSecond:
+        openMenu();
+        break;
+    case Shown::Hidden:
+        FirstTick();
+        ASSERT_FALSE(f.Showing());
+        openMenu();
+        break;
+    case Shown::SettingsWindow:
+        FirstTick();
+        Soon([&] {
+            openMenu();
+            Press(f.Button4);
+        });
+        Choose(f.Einstellungen1);
+        break;
+    }
+    EXPECT_EQ(menuOpenWhenForward, std::vector<bool>{false}) << "once, before the menu opened";
+    EXPECT_TRUE(menuOpened);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrayMenu,
+                         ::testing::Values(ForegroundCase{"FirstSecond", Shown::FirstSecond},
+                                           ForegroundCase{"Hidden", Shown::Hidden},
+                                           ForegroundCase{"SettingsWindow", Shown::SettingsWindow}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace shelltest
