@@ -17,7 +17,11 @@ TInstanceLock::~TInstanceLock()
 bool TInstanceLock::TryAcquire(const std::string& name)
 {
     Release();
-    const std::string path = posix::RuntimeFolder() + "/" + name + ".lock";
+    // An untrusted runtime folder is no place for a lock: no lock is taken there.
+    std::string folder;
+    std::string error;
+    if (!posix::RuntimeFolder(folder, error)) return false;
+    const std::string path = folder + "/" + name + ".lock";
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -2,6 +2,7 @@
 #include "platform/regstore.h"
 #include "registry_values_side.h"
 
+#include <memory>
 #include <stdexcept>
 
 namespace testsupport::detail {
@@ -20,9 +21,9 @@ void StoreValues(const std::string& path, const std::vector<plat::regfile::Value
 
 std::vector<plat::regfile::Value> StoredValues(const std::string& path)
 {
-    plat::regfile::Hive hive;
-    plat::regstore::Read(hive);
-    const plat::regfile::Key* key = hive.FindKey(path);
+    std::shared_ptr<const plat::regfile::Hive> hive;
+    if (plat::regstore::Read(hive) != plat::regstore::ReadStatus::Ok) return {};
+    const plat::regfile::Key* key = hive->FindKey(path);
     return key ? key->values : std::vector<plat::regfile::Value>{};
 }
 
