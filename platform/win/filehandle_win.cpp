@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <limits>
+#include <vector>
 
 namespace plat::detail {
 
@@ -136,11 +137,33 @@ bool NativeWrite(NativeHandle handle, const void* buffer, std::size_t count)
 
 bool NativeWritev(NativeHandle handle, const TFile::Piece* pieces, std::size_t count)
 {
-    // WriteFileGather needs unbuffered, page-aligned writes: piece after piece.
-    for (std::size_t i = 0; i < count; ++i)
-        if (pieces[i].size > 0 && !NativeWrite(handle, pieces[i].data, pieces[i].size))
-            return false;
-    return true;
+    // WriteFileGather needs unbuffered, page-aligned writes, so the pieces are joined
+    // here: small ones (a changed quantity between two runs of the list) into one
+    // buffer, large ones written as they are. Each WriteFile is a system call (under
+    // Wine a round trip to its server as well); a write per piece made a merge that
+    // changes every other line about forty times slower than a copy.
+    constexpr std::size_t kDirect = std::size_t{64} << 10;
+    constexpr std::size_t kBuffer = std::size_t{256} << 10;
+    thread_local std::vector<char> joined;
+    joined.clear();
+    const auto flush = [&] {
+        if (joined.empty()) return true;
+        const bool ok = NativeWrite(handle, joined.data(), joined.size());
+        joined.clear();
+        return ok;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const TFile::Piece& piece = pieces[i];
+        if (piece.size == 0) continue;
+        if (piece.size >= kDirect) {
+            if (!flush() || !NativeWrite(handle, piece.data, piece.size)) return false;
+            continue;
+        }
+        if (joined.size() + piece.size > kBuffer && !flush()) return false;
+        const char* data = static_cast<const char*>(piece.data);
+        joined.insert(joined.end(), data, data + piece.size);
+    }
+    return flush();
 }
 
 std::int64_t NativeSize(NativeHandle handle)
