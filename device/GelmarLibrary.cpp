@@ -3,6 +3,7 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/guard.h"
 #include "platform/library.h"
 #include "platform/paths.h"
 
@@ -10,15 +11,16 @@
 
 namespace {
 
-using CountFn = std::int32_t (*)();
-using LengthFn = std::int32_t (*)();
-using DescribeFn = std::int32_t (*)(std::int32_t, char*, std::int32_t*);
-using OpenFn = std::int32_t (*)(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                std::int32_t, std::int32_t, std::int32_t, std::int32_t);
-using FetchFn = std::int32_t (*)(std::int32_t, const char*, const char*, std::int32_t);
-using RemoveFn = std::int32_t (*)(std::int32_t, const char*);
-using SendFn = std::int32_t (*)(std::int32_t, const char*, const char*, std::int32_t, std::int32_t);
-using CloseFn = std::int32_t (*)(std::int32_t);
+using plat::VendorOperation;
+using CountFn = VendorOperation<>;
+using LengthFn = VendorOperation<>;
+using DescribeFn = VendorOperation<std::int32_t, char*, std::int32_t*>;
+using OpenFn = VendorOperation<std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                               std::int32_t, std::int32_t, std::int32_t>;
+using FetchFn = VendorOperation<std::int32_t, const char*, const char*, std::int32_t>;
+using RemoveFn = VendorOperation<std::int32_t, const char*>;
+using SendFn = VendorOperation<std::int32_t, const char*, const char*, std::int32_t, std::int32_t>;
+using CloseFn = VendorOperation<std::int32_t>;
 
 // Whether a file is at a UTF-8 path. The file services take the ANSI code page; a
 // path that it cannot spell counts as a file, so the program's folder, which comes
@@ -45,29 +47,40 @@ public:
                Resolve(send_, 201, error) && Resolve(close_, 101, error);
     }
 
-    std::int32_t CountDevices() override { return count_(); }
-    std::int32_t DescriptionLength() override { return length_(); }
+    // Every call runs under the guard: a fault inside the library becomes an
+    // exception here (EExternalException), as the desktop platform raises it.
+    std::int32_t CountDevices() override
+    {
+        return plat::GuardedCall([&] { return count_(); });
+    }
+    std::int32_t DescriptionLength() override
+    {
+        return plat::GuardedCall([&] { return length_(); });
+    }
     std::int32_t Describe(std::int32_t index, char* buffer, std::int32_t* length) override
     {
-        return describe_(index, buffer, length);
+        return plat::GuardedCall([&] { return describe_(index, buffer, length); });
     }
     std::int32_t Open(std::int32_t kind, std::int32_t number) override
     {
-        return open_(kind, number, 0, 0, 0, 0, 0, 0);
+        return plat::GuardedCall([&] { return open_(kind, number, 0, 0, 0, 0, 0, 0); });
     }
     std::int32_t Fetch(std::int32_t handle, const char* devicePath, const char* pcPath) override
     {
-        return fetch_(handle, devicePath, pcPath, 0);
+        return plat::GuardedCall([&] { return fetch_(handle, devicePath, pcPath, 0); });
     }
     std::int32_t Remove(std::int32_t handle, const char* devicePath) override
     {
-        return remove_(handle, devicePath);
+        return plat::GuardedCall([&] { return remove_(handle, devicePath); });
     }
     std::int32_t Send(std::int32_t handle, const char* pcPath, const char* devicePath) override
     {
-        return send_(handle, pcPath, devicePath, 0, 0);
+        return plat::GuardedCall([&] { return send_(handle, pcPath, devicePath, 0, 0); });
     }
-    std::int32_t Close(std::int32_t handle) override { return close_(handle); }
+    std::int32_t Close(std::int32_t handle) override
+    {
+        return plat::GuardedCall([&] { return close_(handle); });
+    }
 
 private:
     template <typename Fn> bool Resolve(Fn& fn, int ordinal, std::string& error)

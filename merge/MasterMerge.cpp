@@ -11,12 +11,12 @@
 #include "merge/MergeFiles.h"
 #include "merge/Messages.h"
 #include "platform/files.h"
+#include "platform/semaphore.h"
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
-#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -257,8 +257,8 @@ private:
 
     private:
         std::function<void()> job_;
-        std::binary_semaphore start_{0}, done_{0};
-        bool quit_ = false; // read by the thread only after start_ is released
+        plat::TBinarySemaphore start_, done_; // not std::binary_semaphore: see semaphore.h
+        bool quit_ = false;                   // read by the thread only after start_ is released
         std::thread thread_;
     };
 

@@ -41,8 +41,10 @@ bool FindFirstMatch(const AnsiString& pattern, AnsiString& bareName);
 class TFile {
 public:
     enum class Mode {
-        Read,  // open an existing file for reading
-        Create // create, or empty an existing file, for reading and writing
+        Read,     // open an existing file for reading
+        Create,   // create, or empty an existing file, for reading and writing
+        CreateNew // remove what is under the name (a file or a link, never a folder), then
+                  // create the file exclusively, never through a link, for reading and writing
     };
 
     TFile() = default;
@@ -50,8 +52,10 @@ public:
     TFile(const TFile&) = delete;
     TFile& operator=(const TFile&) = delete;
 
+    // CreateNew fails when the name is a folder, when another opener holds what is
+    // under it, or when the name is taken again between the removal and the creation.
     bool Open(const AnsiString& path, Mode mode);
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const;
     // Size in bytes, -1 on error.
     std::int64_t Size();
     bool Seek(std::int64_t offset);
@@ -80,14 +84,14 @@ public:
 private:
     void StartWriteBack();
 
-    int fd_ = -1;
+    std::intptr_t handle_ = -1; // the system's open file (platform/filehandle.h)
     AnsiString path_;
     std::int64_t position_ = 0;
     bool written_ = false;
     bool syncOnClose_ = true;
-    std::int64_t writeBackFrom_ = 0; // bytes before this have been sent to the disk
-    std::int64_t readFault_ = -1;    // test fault injection: offset where reads fail
-    std::int64_t writeFault_ = -1;   // offset where writes fail
+    std::int64_t handedToDisk_ = 0; // bytes before this have been handed to the disk
+    std::int64_t readFault_ = -1;   // test fault injection: offset where reads fail
+    std::int64_t writeFault_ = -1;  // offset where writes fail
 };
 
 namespace testing {

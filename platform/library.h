@@ -5,9 +5,22 @@
 // derived from its ordinal, a convention of the Linux loader alone.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+// The calling convention of the vendor library's operations: stdcall (WINAPI), the
+// convention of Windows libraries, which only the i686 build tells apart from the
+// default one.
+#if defined(_WIN32) && defined(__i386__)
+#define MORVEK_VENDOR_CALL __attribute__((stdcall))
+#else
+#define MORVEK_VENDOR_CALL
+#endif
+
 namespace plat {
+
+// An operation of the vendor library: 32-bit arguments, a 32-bit result.
+template <typename... Args> using VendorOperation = std::int32_t(MORVEK_VENDOR_CALL*)(Args...);
 
 class TLibrary {
 public:
@@ -16,7 +29,8 @@ public:
     TLibrary(const TLibrary&) = delete;
     TLibrary& operator=(const TLibrary&) = delete;
 
-    // Loads the library at path (UTF-8 on Linux). On failure ErrorText() tells why.
+    // Loads the library at path (UTF-8). On Windows the libraries it imports are
+    // looked for in its own folder first. On failure ErrorText() tells why.
     bool Load(const std::string& path);
     bool IsLoaded() const { return handle_ != nullptr; }
     // The address of the export with the given ordinal, or nullptr (ErrorText() tells why).

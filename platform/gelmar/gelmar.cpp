@@ -7,18 +7,22 @@
 // - A device path such as "\Daten\Inventur.txt" names "Daten/Inventur.txt" inside
 //   the device's folder; a path that would leave the folder is refused.
 // - A device whose folder holds a file ".offline" cannot be opened.
-// - Every path handed in is 8-bit Windows-1252 text; PC paths are native paths.
+// - A device whose folder holds a file ".zugriffsfehler" makes the fetch fault: it
+//   writes through a null pointer, as a defective vendor library would (for the
+//   tests of the program's guard around vendor calls).
+// - Every path handed in is 8-bit text in the ANSI code page (Windows-1252 on Linux,
+//   the system's code page on Windows); PC paths are native paths.
 // - Results: 0 for failure, non-zero for success.
 // - For crash tests, GELMAR_ABSTURZ_NACH_BYTES=<n> makes a fetch write the first n
-//   bytes of the file to the PC and then end the calling process at once (SIGKILL),
-//   as a crash in the middle of a transfer would.
+//   bytes of the file to the PC and then end the calling process at once, as a
+//   crash in the middle of a transfer would.
 //
-// Each operation is exported under the name the program's loader derives from its
-// ordinal ("Gelmar_Ordinal_<n>").
+// This file holds the operations; gelmar_posix.cpp and gelmar_win.cpp the parts that
+// differ per system (gelmar_side.h). On Linux each operation is exported under the
+// name the program's loader derives from its ordinal ("Gelmar_Ordinal_<n>"); on
+// Windows gelmar.def exports the same functions by ordinal only.
 #include "communication.h"
-
-#include <dlfcn.h>
-#include <signal.h>
+#include "gelmar_side.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,52 +30,25 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
 
-#define GELMAR_EXPORT extern "C" __attribute__((visibility("default")))
-
 namespace {
 
-// Windows-1252 bytes 0x80..0x9F; the five undefined ones keep their C1 code.
-constexpr char16_t kHighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-std::string AnsiToUtf8(const char* text)
+fs::path U8Path(const std::string& utf8)
 {
-    std::string out;
-    for (const char* p = text; *p != '\0'; ++p) {
-        const auto byte = static_cast<unsigned char>(*p);
-        char32_t c = byte;
-        if (byte >= 0x80 && byte < 0xA0) c = kHighControls[byte - 0x80];
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-// The folder that holds the device folders.
-fs::path DevicesRoot()
+std::string U8Text(const fs::path& path)
 {
-    if (const char* root = std::getenv("GELMAR_GERAETE"); root != nullptr) return fs::path(root);
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&DevicesRoot), &info) != 0 && info.dli_fname != nullptr)
-        return fs::path(info.dli_fname).parent_path() / "Geraete";
-    return fs::path("Geraete");
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 // The device folders in name order.
@@ -79,7 +56,8 @@ std::vector<fs::path> DeviceFolders()
 {
     std::vector<fs::path> folders;
     std::error_code ec;
-    for (fs::directory_iterator it(DevicesRoot(), ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(gelmar::DevicesRoot(), ec), end; !ec && it != end;
+         it.increment(ec)) {
         if (it->is_directory(ec)) folders.push_back(it->path());
     }
     std::sort(folders.begin(), folders.end());
@@ -91,7 +69,7 @@ std::vector<fs::path> DeviceFolders()
 fs::path DeviceFile(const fs::path& folder, const char* devicePath)
 {
     if (devicePath == nullptr) return {};
-    const std::string text = AnsiToUtf8(devicePath);
+    const std::string text = gelmar::AnsiToUtf8(devicePath);
     std::vector<std::string> parts;
     std::string part;
     auto flush = [&]() -> bool {
@@ -116,14 +94,14 @@ fs::path DeviceFile(const fs::path& folder, const char* devicePath)
     if (!flush() || parts.empty()) return {};
     fs::path file = folder;
     for (const auto& p : parts)
-        file /= p;
+        file /= U8Path(p);
     return file;
 }
 
 fs::path OpenFolder(std::int32_t handle)
 {
     const char* folder = Communication_Folder(handle);
-    return folder == nullptr ? fs::path() : fs::path(folder);
+    return folder == nullptr ? fs::path() : U8Path(folder);
 }
 
 bool IsFile(const fs::path& path)
@@ -141,21 +119,26 @@ bool CopyOver(const fs::path& from, const fs::path& to)
 }
 
 // The crash in the middle of a fetch that GELMAR_ABSTURZ_NACH_BYTES asks for.
-void CrashAfterPartOf(const fs::path& from, const fs::path& to, const char* bytes)
+[[noreturn]] void CrashAfterPartOf(const fs::path& from, const fs::path& to, const char* bytes)
 {
     std::string content;
-    if (FILE* in = std::fopen(from.c_str(), "rb")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
-            content.append(buffer, n);
-        std::fclose(in);
+    {
+        std::ifstream in(from, std::ios::binary);
+        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     content.resize(std::min<std::size_t>(content.size(), std::strtoul(bytes, nullptr, 10)));
-    if (FILE* out = std::fopen(to.c_str(), "wb")) {
-        std::fwrite(content.data(), 1, content.size(), out);
-        std::fclose(out);
+    {
+        std::ofstream out(to, std::ios::binary);
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
     }
-    ::raise(SIGKILL);
+    gelmar::KillProcess();
+}
+
+// The fault that ".zugriffsfehler" asks for: a write through a null pointer.
+void FaultInside()
+{
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
 }
 
 constexpr std::int32_t kDescriptionLength = 255;
@@ -163,7 +146,7 @@ constexpr std::int32_t kDescriptionLength = 255;
 } // namespace
 
 // 2: count devices.
-GELMAR_EXPORT std::int32_t Gelmar_Ordinal_2()
+GELMAR_EXPORT std::int32_t GELMAR_API Gelmar_Ordinal_2()
 {
     try {
         return static_cast<std::int32_t>(DeviceFolders().size());
@@ -173,20 +156,21 @@ GELMAR_EXPORT std::int32_t Gelmar_Ordinal_2()
 }
 
 // 3: description length.
-GELMAR_EXPORT std::int32_t Gelmar_Ordinal_3()
+GELMAR_EXPORT std::int32_t GELMAR_API Gelmar_Ordinal_3()
 {
     return kDescriptionLength;
 }
 
 // 4: describe device: the name of the device's folder, cut to *length bytes and
 // terminated; *length receives the length written.
-GELMAR_EXPORT std::int32_t Gelmar_Ordinal_4(std::int32_t index, char* buffer, std::int32_t* length)
+GELMAR_EXPORT std::int32_t GELMAR_API Gelmar_Ordinal_4(std::int32_t index, char* buffer,
+                                                       std::int32_t* length)
 {
     try {
         if (buffer == nullptr || length == nullptr || *length < 0) return 0;
         const auto folders = DeviceFolders();
         if (index < 0 || static_cast<std::size_t>(index) >= folders.size()) return 0;
-        const std::string name = folders[static_cast<std::size_t>(index)].filename().string();
+        const std::string name = U8Text(folders[static_cast<std::size_t>(index)].filename());
         const auto size = std::min<std::size_t>(name.size(), static_cast<std::size_t>(*length));
         std::memcpy(buffer, name.data(), size);
         buffer[size] = '\0';
@@ -198,9 +182,9 @@ GELMAR_EXPORT std::int32_t Gelmar_Ordinal_4(std::int32_t index, char* buffer, st
 }
 
 // 1: open device (kind 2, device number from 1, six reserved zeros): the handle.
-GELMAR_EXPORT std::int32_t Gelmar_Ordinal_1(std::int32_t kind, std::int32_t number, std::int32_t,
-                                            std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                            std::int32_t)
+GELMAR_EXPORT std::int32_t GELMAR_API Gelmar_Ordinal_1(std::int32_t kind, std::int32_t number,
+                                                       std::int32_t, std::int32_t, std::int32_t,
+                                                       std::int32_t, std::int32_t, std::int32_t)
 {
     try {
         if (kind != 2) return 0;
@@ -209,31 +193,36 @@ GELMAR_EXPORT std::int32_t Gelmar_Ordinal_1(std::int32_t kind, std::int32_t numb
         const fs::path& folder = folders[static_cast<std::size_t>(number - 1)];
         std::error_code ec;
         if (fs::exists(folder / ".offline", ec)) return 0;
-        return Communication_Connect(folder.string().c_str());
+        return Communication_Connect(U8Text(folder).c_str());
     } catch (...) {
         return 0;
     }
 }
 
 // 202: fetch file: copies the device file to the PC path.
-GELMAR_EXPORT std::int32_t Gelmar_Ordinal_202(std::int32_t handle, const char* devicePath,
-                                              const char* pcPath, std::int32_t)
+GELMAR_EXPORT std::int32_t GELMAR_API Gelmar_Ordinal_202(std::int32_t handle,
+                                                         const char* devicePath, const char* pcPath,
+                                                         std::int32_t)
 {
     try {
         const fs::path folder = OpenFolder(handle);
         if (folder.empty() || pcPath == nullptr || *pcPath == '\0') return 0;
         const fs::path file = DeviceFile(folder, devicePath);
         if (file.empty()) return 0;
+        const fs::path target = U8Path(gelmar::AnsiToUtf8(pcPath));
         if (const char* crash = std::getenv("GELMAR_ABSTURZ_NACH_BYTES"); crash && IsFile(file))
-            CrashAfterPartOf(file, fs::path(AnsiToUtf8(pcPath)), crash);
-        return CopyOver(file, fs::path(AnsiToUtf8(pcPath))) ? 1 : 0;
+            CrashAfterPartOf(file, target, crash);
+        std::error_code ec;
+        if (fs::exists(folder / ".zugriffsfehler", ec)) FaultInside();
+        return CopyOver(file, target) ? 1 : 0;
     } catch (...) {
         return 0;
     }
 }
 
 // 204: remove file from the device.
-GELMAR_EXPORT std::int32_t Gelmar_Ordinal_204(std::int32_t handle, const char* devicePath)
+GELMAR_EXPORT std::int32_t GELMAR_API Gelmar_Ordinal_204(std::int32_t handle,
+                                                         const char* devicePath)
 {
     try {
         const fs::path folder = OpenFolder(handle);
@@ -248,14 +237,15 @@ GELMAR_EXPORT std::int32_t Gelmar_Ordinal_204(std::int32_t handle, const char* d
 }
 
 // 201: send file: copies the PC file onto the device path, creating folders.
-GELMAR_EXPORT std::int32_t Gelmar_Ordinal_201(std::int32_t handle, const char* pcPath,
-                                              const char* devicePath, std::int32_t, std::int32_t)
+GELMAR_EXPORT std::int32_t GELMAR_API Gelmar_Ordinal_201(std::int32_t handle, const char* pcPath,
+                                                         const char* devicePath, std::int32_t,
+                                                         std::int32_t)
 {
     try {
         const fs::path folder = OpenFolder(handle);
         if (folder.empty() || pcPath == nullptr || *pcPath == '\0') return 0;
         const fs::path file = DeviceFile(folder, devicePath);
-        const fs::path source(AnsiToUtf8(pcPath));
+        const fs::path source = U8Path(gelmar::AnsiToUtf8(pcPath));
         if (file.empty() || !IsFile(source)) return 0;
         std::error_code ec;
         fs::create_directories(file.parent_path(), ec);
@@ -267,7 +257,7 @@ GELMAR_EXPORT std::int32_t Gelmar_Ordinal_201(std::int32_t handle, const char* p
 }
 
 // 101: close: releases the handle.
-GELMAR_EXPORT std::int32_t Gelmar_Ordinal_101(std::int32_t handle)
+GELMAR_EXPORT std::int32_t GELMAR_API Gelmar_Ordinal_101(std::int32_t handle)
 {
     return Communication_Release(handle);
 }

@@ -1,7 +1,9 @@
 // File services on POSIX. A file "opened without sharing" carries an exclusive
 // flock; the other services test for that lock where the desktop platform would
-// report a sharing violation (delete, move, copy).
+// report a sharing violation (delete, move, copy). The native handle of a TFile is
+// its file descriptor.
 #include "platform/codepage.h"
+#include "platform/filehandle.h"
 #include "platform/files.h"
 
 #include <dirent.h>
@@ -13,10 +15,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <mutex>
 #include <vector>
 
 namespace plat {
@@ -28,12 +28,7 @@ std::string Native(const AnsiString& path)
     return AnsiToUtf8(path);
 }
 
-std::atomic<testing::StepHook> stepHook{nullptr};
-
-void Step(const char* step, const AnsiString& path)
-{
-    if (testing::StepHook hook = stepHook.load(std::memory_order_relaxed)) hook(step, path);
-}
+using detail::Step;
 
 // Whether another opener holds the file without sharing.
 bool HeldByOther(const std::string& native)
@@ -160,31 +155,6 @@ bool Match(const char* pattern, const char* name)
     return *pattern == 0;
 }
 
-struct PendingFault {
-    testing::Fault fault;
-    AnsiString suffix;
-    std::int64_t offset;
-};
-
-std::mutex faultMutex;
-std::vector<PendingFault> faults;
-
-void TakeFaults(const AnsiString& path, std::int64_t& readFault, std::int64_t& writeFault)
-{
-    std::lock_guard lock(faultMutex);
-    for (auto it = faults.begin(); it != faults.end();) {
-        bool hit =
-            path.size() >= it->suffix.size() &&
-            path.compare(path.size() - it->suffix.size(), it->suffix.size(), it->suffix) == 0;
-        if (!hit) {
-            ++it;
-            continue;
-        }
-        (it->fault == testing::Fault::Read ? readFault : writeFault) = it->offset;
-        it = faults.erase(it);
-    }
-}
-
 } // namespace
 
 bool FileExists(const AnsiString& path)
@@ -279,64 +249,65 @@ bool FindFirstMatch(const AnsiString& pattern, AnsiString& bareName)
     return true;
 }
 
-TFile::~TFile()
+namespace detail {
+
+namespace {
+
+int Fd(NativeHandle handle)
 {
-    Close();
+    return static_cast<int>(handle);
 }
 
-bool TFile::Open(const AnsiString& path, Mode mode)
+// Removes what is under the name for a new creation: a file or a link, never a
+// folder, and never a file another opener holds (the link itself is tested, not what
+// it points to). A name that is already free counts as removed.
+bool RemoveForCreateNew(const std::string& native)
 {
-    Close();
-    std::string native = Native(path);
-    if (mode == Mode::Create) Step("create", path);
-    int flags = mode == Mode::Read ? O_RDONLY : (O_RDWR | O_CREAT);
-    int fd = path.empty() ? -1 : ::open(native.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    struct stat st {};
+    if (::lstat(native.c_str(), &st) != 0) return errno == ENOENT;
+    if (S_ISDIR(st.st_mode)) return false;
+    if (S_ISREG(st.st_mode)) {
+        int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd >= 0) {
+            bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            ::close(fd);
+            if (held) return false;
+        }
+    }
+    return ::unlink(native.c_str()) == 0 || errno == ENOENT;
+}
+
+} // namespace
+
+NativeHandle NativeOpen(const AnsiString& path, TFile::Mode mode)
+{
+    const std::string native = Native(path);
+    int flags = O_RDONLY;
+    if (mode == TFile::Mode::Create) flags = O_RDWR | O_CREAT;
+    if (mode == TFile::Mode::CreateNew) {
+        if (!RemoveForCreateNew(native)) return kNoHandle;
+        flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+    }
+    int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) return kNoHandle;
     struct stat st {};
     // Emptying comes after the lock, so a file held by another opener is never touched.
     // An empty file is not truncated: on ext4 a truncate followed by writes makes the
     // close flush the data at once, which would stall the next fsync of any file.
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-        (mode == Mode::Create && st.st_size > 0 && ::ftruncate(fd, 0) != 0)) {
+        (mode == TFile::Mode::Create && st.st_size > 0 && ::ftruncate(fd, 0) != 0)) {
         ::close(fd);
-        return false;
+        return kNoHandle;
     }
-    fd_ = fd;
-    path_ = path;
-    position_ = 0;
-    writeBackFrom_ = 0;
-    written_ = false;
-    syncOnClose_ = true;
-    readFault_ = writeFault_ = -1;
-    TakeFaults(path, readFault_, writeFault_);
-    return true;
+    return fd;
 }
 
-std::int64_t TFile::Size()
+std::int64_t NativeRead(NativeHandle handle, void* buffer, std::size_t count)
 {
-    struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
-    return st.st_size;
-}
-
-bool TFile::Seek(std::int64_t offset)
-{
-    if (fd_ < 0 || ::lseek(fd_, offset, SEEK_SET) < 0) return false;
-    position_ = offset;
-    return true;
-}
-
-std::int64_t TFile::Read(void* buffer, std::size_t count)
-{
-    if (fd_ < 0) return -1;
-    if (readFault_ >= 0) {
-        if (position_ >= readFault_) return -1;
-        count = std::min<std::size_t>(count, static_cast<std::size_t>(readFault_ - position_));
-    }
     char* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        ssize_t n = ::read(fd_, out + done, count - done);
+        ssize_t n = ::read(Fd(handle), out + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return -1;
@@ -344,22 +315,16 @@ std::int64_t TFile::Read(void* buffer, std::size_t count)
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
-    position_ += static_cast<std::int64_t>(done);
     return static_cast<std::int64_t>(done);
 }
 
-std::int64_t TFile::ReadAt(std::int64_t offset, void* buffer, std::size_t count) const
+std::int64_t NativeReadAt(NativeHandle handle, std::int64_t offset, void* buffer, std::size_t count)
 {
-    if (fd_ < 0 || offset < 0) return -1;
-    if (readFault_ >= 0) {
-        if (offset >= readFault_) return -1;
-        count = std::min<std::size_t>(count, static_cast<std::size_t>(readFault_ - offset));
-    }
     char* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
         ssize_t n =
-            ::pread(fd_, out + done, count - done, offset + static_cast<std::int64_t>(done));
+            ::pread(Fd(handle), out + done, count - done, offset + static_cast<std::int64_t>(done));
         if (n < 0) {
             if (errno == EINTR) continue;
             return -1;
@@ -370,35 +335,13 @@ std::int64_t TFile::ReadAt(std::int64_t offset, void* buffer, std::size_t count)
     return static_cast<std::int64_t>(done);
 }
 
-bool TFile::Write(const void* buffer, std::size_t count)
+bool NativeWrite(NativeHandle handle, const void* buffer, std::size_t count)
 {
-    if (fd_ < 0) return false;
-    Step("write", path_);
-    written_ = true;
-    const char* data = static_cast<const char*>(buffer);
-    bool faulted = false;
-    if (writeFault_ >= 0 && position_ + static_cast<std::int64_t>(count) > writeFault_) {
-        count = position_ >= writeFault_ ? 0 : static_cast<std::size_t>(writeFault_ - position_);
-        faulted = true;
-    }
-    if (!WriteAll(fd_, data, count)) return false;
-    position_ += static_cast<std::int64_t>(count);
-    StartWriteBack();
-    return !faulted;
+    return WriteAll(Fd(handle), static_cast<const char*>(buffer), count);
 }
 
-bool TFile::WritePieces(const Piece* pieces, std::size_t count)
+bool NativeWritev(NativeHandle handle, const TFile::Piece* pieces, std::size_t count)
 {
-    if (fd_ < 0) return false;
-    if (writeFault_ >= 0) {
-        // The injected fault is placed by Write; piece by piece, it lands the same.
-        bool ok = true;
-        for (std::size_t i = 0; i < count && ok; ++i)
-            ok = Write(pieces[i].data, pieces[i].size);
-        return ok;
-    }
-    Step("write", path_);
-    written_ = true;
     std::vector<iovec> vec;
     vec.reserve(std::min<std::size_t>(count, IOV_MAX));
     std::size_t next = 0;
@@ -412,12 +355,11 @@ bool TFile::WritePieces(const Piece* pieces, std::size_t count)
         std::size_t first = 0;
         while (first < vec.size()) {
             const ssize_t n =
-                ::writev(fd_, vec.data() + first, static_cast<int>(vec.size() - first));
+                ::writev(Fd(handle), vec.data() + first, static_cast<int>(vec.size() - first));
             if (n < 0) {
                 if (errno == EINTR) continue;
                 return false;
             }
-            position_ += n;
             // A short write: go on behind the bytes that were written.
             auto done = static_cast<std::size_t>(n);
             while (first < vec.size() && done >= vec[first].iov_len)
@@ -428,50 +370,37 @@ bool TFile::WritePieces(const Piece* pieces, std::size_t count)
             }
         }
     }
-    StartWriteBack();
     return true;
 }
 
-void TFile::StartWriteBack()
+std::int64_t NativeSize(NativeHandle handle)
 {
-    // A file synced at its close goes to the disk while it is still being written,
-    // a few megabytes at a time, so that the close waits for the last part only.
-    constexpr std::int64_t kStep = std::int64_t{4} << 20;
-    if (!syncOnClose_ || position_ - writeBackFrom_ < kStep) return;
-    ::sync_file_range(fd_, writeBackFrom_, position_ - writeBackFrom_, SYNC_FILE_RANGE_WRITE);
-    writeBackFrom_ = position_;
+    struct stat st {};
+    if (::fstat(Fd(handle), &st) != 0) return -1;
+    return st.st_size;
 }
 
-bool TFile::Close()
+bool NativeSeek(NativeHandle handle, std::int64_t offset)
 {
-    if (fd_ < 0) return true;
-    if (written_) Step("close", path_);
-    // What was written reaches the disk before anyone moves the file into place.
-    bool ok = !written_ || !syncOnClose_ || ::fsync(fd_) == 0;
-    ok = (::close(fd_) == 0) && ok;
-    fd_ = -1;
-    return ok;
+    return ::lseek(Fd(handle), offset, SEEK_SET) >= 0;
 }
 
-namespace testing {
-
-void InjectFault(Fault fault, const AnsiString& pathSuffix, std::int64_t offset)
+void NativeStartWriteBack(NativeHandle handle, std::int64_t from, std::int64_t length)
 {
-    std::lock_guard lock(faultMutex);
-    faults.push_back({fault, pathSuffix, offset});
+    // Only starts the write-back; the sync at the close waits for what is left.
+    ::sync_file_range(Fd(handle), from, length, SYNC_FILE_RANGE_WRITE);
 }
 
-void ClearFaults()
+bool NativeSync(NativeHandle handle)
 {
-    std::lock_guard lock(faultMutex);
-    faults.clear();
+    return ::fsync(Fd(handle)) == 0;
 }
 
-void SetStepHook(StepHook hook)
+bool NativeClose(NativeHandle handle)
 {
-    stepHook.store(hook);
+    return ::close(Fd(handle)) == 0;
 }
 
-} // namespace testing
+} // namespace detail
 
 } // namespace plat

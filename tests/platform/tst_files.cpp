@@ -143,6 +143,65 @@ TEST_F(Files, CreateEmptiesAndReadsBack)
     EXPECT_FALSE(file.Open(root_, TFile::Mode::Read));
 }
 
+// Whatever lies under the name, a new creation ends with a new, empty regular file of
+// this user there, and nothing that a link pointed to is touched.
+TEST_F(Files, CreateNewNeverWritesThroughWhatWasUnderTheName)
+{
+    Write("victim", "keep");
+    struct Case {
+        const char* what;
+        void (*plant)(const std::string& path, const std::string& victim);
+    };
+    const Case cases[] = {
+        {"nothing", [](const std::string&, const std::string&) {}},
+        {"file", [](const std::string& p, const std::string&) { std::ofstream(p) << "old"; }},
+        {"link to a file",
+         [](const std::string& p, const std::string& v) { fs::create_symlink(v, p); }},
+        {"dangling link",
+         [](const std::string& p, const std::string& v) { fs::create_symlink(v + ".missing", p); }},
+        {"file of another user",
+         [](const std::string& p, const std::string&) {
+             std::ofstream(p) << "planted";
+             ::chmod(p.c_str(), 0666);
+             if (::geteuid() == 0) (void)::chown(p.c_str(), 65534, 65534);
+         }},
+        {"fifo", [](const std::string& p, const std::string&) { ::mkfifo(p.c_str(), 0600); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = Path("new.txt");
+        fs::remove(name);
+        c.plant(name, Path("victim"));
+        TFile file;
+        ASSERT_TRUE(file.Open(name, TFile::Mode::CreateNew));
+        EXPECT_EQ(file.Size(), 0);
+        EXPECT_TRUE(file.Write("abc", 3));
+        EXPECT_TRUE(file.Close());
+        struct stat st {};
+        ASSERT_EQ(::lstat(name.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(Read("new.txt"), "abc");
+        EXPECT_EQ(Read("victim"), "keep");
+        EXPECT_FALSE(fs::exists(Path("victim.missing")));
+    }
+}
+
+TEST_F(Files, CreateNewFailsOnAFolderAndOnAHeldFile)
+{
+    fs::create_directory(Path("sub"));
+    TFile file;
+    EXPECT_FALSE(file.Open(Path("sub"), TFile::Mode::CreateNew));
+    EXPECT_TRUE(fs::is_directory(Path("sub")));
+    Write("held.txt", "data");
+    TFile holder;
+    ASSERT_TRUE(holder.Open(Path("held.txt"), TFile::Mode::Read));
+    EXPECT_FALSE(file.Open(Path("held.txt"), TFile::Mode::CreateNew));
+    holder.Close();
+    EXPECT_EQ(Read("held.txt"), "data");
+    EXPECT_FALSE(file.Open("", TFile::Mode::CreateNew));
+}
+
 TEST_F(Files, MoveNeverReplaces)
 {
     Write("a", "A");

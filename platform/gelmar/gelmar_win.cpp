@@ -1,0 +1,70 @@
+// The Windows side of the Gelmar.dll stand-in.
+#include "gelmar_side.h"
+
+#include "platform/win/win32.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace gelmar {
+
+namespace {
+
+std::wstring Wide(const char* text, UINT codePage)
+{
+    const int size = ::MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
+    if (size <= 1) return {};
+    std::wstring out(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(codePage, 0, text, -1, out.data(), size);
+    out.resize(static_cast<std::size_t>(size - 1));
+    return out;
+}
+
+std::string Utf8(const std::wstring& text)
+{
+    if (text.empty()) return {};
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                           nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
+                          nullptr, nullptr);
+    return out;
+}
+
+} // namespace
+
+std::string AnsiToUtf8(const char* text)
+{
+    return Utf8(Wide(text, CP_ACP));
+}
+
+std::filesystem::path DevicesRoot()
+{
+    if (const wchar_t* root = ::_wgetenv(L"GELMAR_GERAETE"); root != nullptr)
+        return std::filesystem::path(root);
+    HMODULE self = nullptr;
+    if (::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                 GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                             reinterpret_cast<LPCWSTR>(&DevicesRoot), &self)) {
+        std::wstring path(MAX_PATH, L'\0');
+        for (;;) {
+            const DWORD n =
+                ::GetModuleFileNameW(self, path.data(), static_cast<DWORD>(path.size()));
+            if (n == 0) break;
+            if (n < path.size()) {
+                path.resize(n);
+                return std::filesystem::path(path).parent_path() / L"Geraete";
+            }
+            path.resize(path.size() * 2);
+        }
+    }
+    return std::filesystem::path(L"Geraete");
+}
+
+void KillProcess()
+{
+    ::TerminateProcess(::GetCurrentProcess(), 9);
+    std::abort();
+}
+
+} // namespace gelmar

@@ -1,0 +1,218 @@
+// File services on Windows, with the native semantics the Linux side imitates: a
+// file opened without sharing (share mode 0) makes every other open, and a delete,
+// move or copy of it, fail with a sharing violation. Paths go to the wide functions.
+#include "platform/filehandle.h"
+#include "platform/files.h"
+#include "platform/win/text_win.h"
+#include "platform/win/win32.h"
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+using win::WidePath;
+
+DWORD Attributes(const std::wstring& path)
+{
+    return ::GetFileAttributesW(path.c_str());
+}
+
+// The attributes of what a link points to (links are followed).
+DWORD FollowedAttributes(const std::wstring& path)
+{
+    const DWORD attributes = Attributes(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return attributes;
+    HANDLE h =
+        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return INVALID_FILE_ATTRIBUTES;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const BOOL ok = ::GetFileInformationByHandle(h, &info);
+    ::CloseHandle(h);
+    return ok ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsDir(const std::wstring& path)
+{
+    const DWORD attributes = FollowedAttributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring FolderPrefixOf(const std::wstring& path)
+{
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+std::wstring NameOf(const std::wstring& path)
+{
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+// Copies `from` to a fresh file beside `to`, on the disk when it returns; its name,
+// or an empty text when the copy failed.
+std::wstring CopyBeside(const std::wstring& from, const std::wstring& to)
+{
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::wstring tmp = FolderPrefixOf(to) + L"." + NameOf(to) + L"." +
+                                 std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                                 std::to_wstring(counter++) + L".tmp";
+        if (!::CopyFileW(from.c_str(), tmp.c_str(), TRUE)) {
+            if (::GetLastError() == ERROR_FILE_EXISTS) continue;
+            return {};
+        }
+        // Hidden scratch file; written through before anything renames it into place.
+        HANDLE h = ::CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+        const bool synced = h != INVALID_HANDLE_VALUE && ::FlushFileBuffers(h);
+        if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+        if (!synced) {
+            ::DeleteFileW(tmp.c_str());
+            return {};
+        }
+        return tmp;
+    }
+    return {};
+}
+
+// Copies through a file beside the target, so that the target is never seen half
+// written; with noReplace the final step fails when the target exists.
+bool CopyVia(const std::wstring& from, const std::wstring& to, bool noReplace,
+             const AnsiString& target)
+{
+    detail::Step("copy", target);
+    if (IsDir(from)) return false;
+    const std::wstring tmp = CopyBeside(from, to);
+    if (tmp.empty()) return false;
+    detail::Step("copy-rename", target);
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (noReplace ? 0 : MOVEFILE_REPLACE_EXISTING);
+    if (::MoveFileExW(tmp.c_str(), to.c_str(), flags)) return true;
+    ::DeleteFileW(tmp.c_str());
+    return false;
+}
+
+wchar_t Fold(wchar_t c)
+{
+    return static_cast<wchar_t>(reinterpret_cast<std::uintptr_t>(
+        ::CharUpperW(reinterpret_cast<LPWSTR>(static_cast<std::uintptr_t>(c)))));
+}
+
+// '*' / '?' matching without regard to case, as the file system compares names.
+bool Match(const wchar_t* pattern, const wchar_t* name)
+{
+    const wchar_t* star = nullptr;
+    const wchar_t* resume = nullptr;
+    while (*name) {
+        if (*pattern == L'?' || (*pattern != L'*' && Fold(*pattern) == Fold(*name))) {
+            ++pattern;
+            ++name;
+        } else if (*pattern == L'*') {
+            star = pattern++;
+            resume = name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == L'*')
+        ++pattern;
+    return *pattern == 0;
+}
+
+} // namespace
+
+bool FileExists(const AnsiString& path)
+{
+    if (path.empty()) return false;
+    const DWORD attributes = FollowedAttributes(WidePath(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirectoryExists(const AnsiString& path)
+{
+    return !path.empty() && IsDir(WidePath(path));
+}
+
+bool DeleteFile(const AnsiString& path)
+{
+    if (path.empty()) return false;
+    const std::wstring native = WidePath(path);
+    const DWORD attributes = Attributes(native);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    detail::Step("delete", path);
+    return ::DeleteFileW(native.c_str()) != 0;
+}
+
+bool MoveFile(const AnsiString& from, const AnsiString& to)
+{
+    if (from.empty() || to.empty()) return false;
+    const std::wstring src = WidePath(from), dst = WidePath(to);
+    if (Attributes(src) == INVALID_FILE_ATTRIBUTES) return false;
+    detail::Step("move", to);
+    // Never replaces; across volumes the system copies and then deletes the source.
+    return ::MoveFileExW(src.c_str(), dst.c_str(),
+                         MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool ReplaceFile(const AnsiString& from, const AnsiString& to)
+{
+    if (from.empty() || to.empty()) return false;
+    const std::wstring src = WidePath(from), dst = WidePath(to);
+    const DWORD attributes = Attributes(src);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        IsDir(dst))
+        return false;
+    detail::Step("replace", to);
+    if (::MoveFileExW(src.c_str(), dst.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    if (::GetLastError() != ERROR_NOT_SAME_DEVICE) return false;
+    // Another volume: a whole copy beside the target takes its place in one rename;
+    // only then does the source go.
+    if (!CopyVia(src, dst, false, to)) return false;
+    ::DeleteFileW(src.c_str());
+    return true;
+}
+
+bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists)
+{
+    if (from.empty() || to.empty()) return false;
+    return CopyVia(WidePath(from), WidePath(to), failIfExists, to);
+}
+
+bool FindFirstMatch(const AnsiString& pattern, AnsiString& bareName)
+{
+    const std::wstring wide = WidePath(pattern);
+    const std::wstring folder = FolderPrefixOf(wide);
+    const std::wstring namePattern = NameOf(wide);
+    WIN32_FIND_DATAW found{};
+    // Long names only: a short 8.3 name must not make a longer name match.
+    HANDLE search = ::FindFirstFileExW((folder + namePattern).c_str(), FindExInfoBasic, &found,
+                                       FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    std::vector<AnsiString> names;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        const std::wstring name = found.cFileName;
+        if (!Match(namePattern.c_str(), name.c_str())) continue;
+        AnsiString ansi = ToAnsi(win::FromWide(name));
+        // A name the code page cannot spell could not be opened again by the caller.
+        if (WidePath(ansi) != name) continue;
+        names.push_back(std::move(ansi));
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    if (names.empty()) return false;
+    bareName = *std::min_element(names.begin(), names.end());
+    return true;
+}
+
+} // namespace plat

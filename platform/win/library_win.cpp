@@ -1,0 +1,91 @@
+// The library loader on Windows: LoadLibraryExW and GetProcAddress by ordinal.
+#include "platform/library.h"
+
+#include "platform/codepage.h"
+#include "platform/win/text_win.h"
+#include "platform/win/win32.h"
+
+namespace plat {
+
+namespace {
+
+// The system's text for an error code, in the user's language, without the final
+// line break.
+std::string SystemMessage(DWORD code)
+{
+    wchar_t* text = nullptr;
+    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                         FORMAT_MESSAGE_IGNORE_INSERTS,
+                                     nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    std::string message;
+    if (n > 0 && text != nullptr) {
+        message = ToUtf8(win::FromWide(text, n));
+        while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                    message.back() == ' ' || message.back() == '.'))
+            message.pop_back();
+    }
+    if (text != nullptr) ::LocalFree(text);
+    return message + " (" + std::to_string(code) + ")";
+}
+
+} // namespace
+
+TLibrary::~TLibrary()
+{
+    Unload();
+}
+
+bool TLibrary::Load(const std::string& path)
+{
+    Unload();
+    std::wstring wide = win::Wide(FromUtf8(path));
+    // A path with a folder, made absolute: the library's own folder is searched first
+    // for the libraries it imports (Communication.dll beside Gelmar.dll). A bare name
+    // goes through the system's search order, the program's own folder first.
+    const bool hasFolder = wide.find_first_of(L"\\/") != std::wstring::npos;
+    if (hasFolder) {
+        wchar_t full[32768];
+        const DWORD n = ::GetFullPathNameW(wide.c_str(), 32768, full, nullptr);
+        if (n > 0 && n < 32768) wide.assign(full, n);
+    }
+    HMODULE module =
+        ::LoadLibraryExW(wide.c_str(), nullptr, hasFolder ? LOAD_WITH_ALTERED_SEARCH_PATH : 0);
+    if (module == nullptr) {
+        error_ = path + ": " + SystemMessage(::GetLastError());
+        return false;
+    }
+    handle_ = reinterpret_cast<void*>(module);
+    error_.clear();
+    return true;
+}
+
+void* TLibrary::ProcByOrdinal(int ordinal)
+{
+    if (handle_ == nullptr) {
+        error_ = "no library loaded";
+        return nullptr;
+    }
+    // An ordinal is handed over in the low word of the name pointer (MAKEINTRESOURCE).
+    FARPROC address = ::GetProcAddress(reinterpret_cast<HMODULE>(handle_),
+                                       reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(ordinal)));
+    if (address == nullptr) {
+        error_ = "ordinal " + std::to_string(ordinal) + ": " + SystemMessage(::GetLastError());
+        return nullptr;
+    }
+    return reinterpret_cast<void*>(address);
+}
+
+void TLibrary::Unload()
+{
+    if (handle_ != nullptr) {
+        ::FreeLibrary(reinterpret_cast<HMODULE>(handle_));
+        handle_ = nullptr;
+    }
+}
+
+std::string OrdinalSymbolName(int ordinal)
+{
+    return "#" + std::to_string(ordinal);
+}
+
+} // namespace plat

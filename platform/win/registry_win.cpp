@@ -1,0 +1,212 @@
+// TRegistry over the registry of Windows, HKEY_CURRENT_USER, with the semantics of
+// the Linux store: REG_SZ and REG_EXPAND_SZ texts (read unexpanded, up to the first
+// NUL), REG_DWORD numbers, the same exceptions and texts for missing and mistyped
+// values. The open key is held as its path; each operation opens the key of the
+// system for itself and closes it before it returns.
+#include "platform/registry.h"
+
+#include "platform/codepage.h"
+#include "platform/regfile.h"
+#include "platform/win/text_win.h"
+#include "platform/win/win32.h"
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+using plat::regfile::REG_DWORD;
+using plat::regfile::REG_EXPAND_SZ;
+using plat::regfile::REG_SZ;
+
+String Quoted(const String& name)
+{
+    return u"„" + name + u"“";
+}
+
+[[noreturn]] void Raise(const String& text)
+{
+    throw ERegistryException(text);
+}
+
+String SystemMessage(LONG code)
+{
+    wchar_t* text = nullptr;
+    const DWORD n = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    String message = n > 0 && text != nullptr ? win::FromWide(text, n) : String();
+    if (text != nullptr) ::LocalFree(text);
+    while (!message.empty() &&
+           (message.back() == u'\n' || message.back() == u'\r' || message.back() == u' '))
+        message.pop_back();
+    return message.empty() ? u"Fehler " + FromUtf8(std::to_string(code)) : message;
+}
+
+std::optional<std::wstring> KeyPath(HKEY root, const String& key)
+{
+    if (root != HKEY_CURRENT_USER) return std::nullopt;
+    const auto path = plat::regfile::NormalizeKeyPath(ToUtf8(key));
+    if (!path) return std::nullopt;
+    return win::Wide(FromUtf8(*path));
+}
+
+// A key of the system, closed when the object goes.
+class TKey {
+public:
+    ~TKey()
+    {
+        if (key_ != nullptr) ::RegCloseKey(key_);
+    }
+    LONG Open(const std::wstring& path, REGSAM access)
+    {
+        return ::RegOpenKeyExW(win::kCurrentUser, path.c_str(), 0, access, &key_);
+    }
+    LONG Create(const std::wstring& path)
+    {
+        return ::RegCreateKeyExW(win::kCurrentUser, path.c_str(), 0, nullptr,
+                                 REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+    }
+    WinHKEY get() const { return key_; }
+
+private:
+    WinHKEY key_ = nullptr;
+};
+
+struct TRawValue {
+    DWORD type = 0;
+    std::vector<BYTE> data;
+};
+
+// The value's type and bytes; ERROR_FILE_NOT_FOUND when it does not exist.
+LONG Query(WinHKEY key, const std::wstring& name, TRawValue& value)
+{
+    for (;;) {
+        DWORD size = static_cast<DWORD>(value.data.size());
+        const LONG status =
+            ::RegQueryValueExW(key, name.c_str(), nullptr, &value.type,
+                               value.data.empty() ? nullptr : value.data.data(), &size);
+        if (status == ERROR_SUCCESS && (!value.data.empty() || size == 0)) {
+            value.data.resize(size);
+            return status;
+        }
+        if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA) return status;
+        value.data.resize(size + 2);
+    }
+}
+
+std::wstring KeyText(const std::string& utf8)
+{
+    return win::Wide(FromUtf8(utf8));
+}
+
+void Write(bool open, const std::string& key, const String& name, DWORD type, const BYTE* data,
+           DWORD size)
+{
+    if (!open) Raise(u"Fehler beim Speichern von " + Quoted(name) + u": kein Schlüssel geöffnet");
+    TKey opened;
+    LONG status = opened.Open(KeyText(key), KEY_SET_VALUE);
+    if (status == ERROR_FILE_NOT_FOUND)
+        Raise(u"Fehler beim Speichern von " + Quoted(name) +
+              u": der Schlüssel ist nicht mehr vorhanden");
+    if (status == ERROR_SUCCESS)
+        status = ::RegSetValueExW(opened.get(), win::Wide(name).c_str(), 0, type, data, size);
+    if (status != ERROR_SUCCESS)
+        Raise(u"Fehler beim Speichern von " + Quoted(name) + u": " + SystemMessage(status));
+}
+
+} // namespace
+
+TRegistry::TRegistry() = default;
+
+TRegistry::~TRegistry()
+{
+    CloseKey();
+}
+
+void TRegistry::CloseKey()
+{
+    currentKey_.clear();
+    open_ = false;
+}
+
+bool TRegistry::OpenKey(const String& key, bool canCreate)
+{
+    CloseKey();
+    const auto path = KeyPath(RootKey, key);
+    if (!path) return false;
+    TKey opened;
+    LONG status = opened.Open(*path, KEY_ALL_ACCESS);
+    if (status == ERROR_FILE_NOT_FOUND && canCreate) {
+        TKey created;
+        status = created.Create(*path);
+    }
+    if (status != ERROR_SUCCESS) return false;
+    currentKey_ = ToUtf8(win::FromWide(*path));
+    open_ = true;
+    return true;
+}
+
+bool TRegistry::KeyExists(const String& key)
+{
+    const auto path = KeyPath(RootKey, key);
+    if (!path) return false;
+    TKey opened;
+    return opened.Open(*path, KEY_READ) == ERROR_SUCCESS;
+}
+
+String TRegistry::ReadString(const String& name)
+{
+    if (!open_) return {};
+    TKey opened;
+    if (opened.Open(KeyText(currentKey_), KEY_QUERY_VALUE) != ERROR_SUCCESS) return {};
+    TRawValue value;
+    const LONG status = Query(opened.get(), win::Wide(name), value);
+    if (status == ERROR_FILE_NOT_FOUND) return {};
+    if (status != ERROR_SUCCESS || (value.type != REG_SZ && value.type != REG_EXPAND_SZ))
+        Raise(u"Ungültiger Datentyp für " + Quoted(name));
+    String text;
+    for (std::size_t i = 0; i + 1 < value.data.size(); i += 2) {
+        const auto c = static_cast<char16_t>(value.data[i] | (value.data[i + 1] << 8));
+        if (c == 0) break;
+        text += c;
+    }
+    return text;
+}
+
+std::int32_t TRegistry::ReadInteger(const String& name)
+{
+    const String missing = u"Der Wert " + Quoted(name) + u" ist nicht vorhanden";
+    if (!open_) Raise(missing);
+    TKey opened;
+    if (opened.Open(KeyText(currentKey_), KEY_QUERY_VALUE) != ERROR_SUCCESS) Raise(missing);
+    TRawValue value;
+    const LONG status = Query(opened.get(), win::Wide(name), value);
+    if (status == ERROR_FILE_NOT_FOUND) Raise(missing);
+    if (status != ERROR_SUCCESS || value.type != REG_DWORD || value.data.size() != 4)
+        Raise(u"Ungültiger Datentyp für " + Quoted(name));
+    const std::uint32_t number = value.data[0] | (value.data[1] << 8) | (value.data[2] << 16) |
+                                 (static_cast<std::uint32_t>(value.data[3]) << 24);
+    return static_cast<std::int32_t>(number);
+}
+
+void TRegistry::WriteString(const String& name, const String& value)
+{
+    // The whole text and its terminating NUL, as the system stores a REG_SZ.
+    std::vector<BYTE> bytes;
+    bytes.reserve(value.size() * 2 + 2);
+    for (char16_t c : value) {
+        bytes.push_back(static_cast<BYTE>(c & 0xFF));
+        bytes.push_back(static_cast<BYTE>(c >> 8));
+    }
+    bytes.push_back(0);
+    bytes.push_back(0);
+    Write(open_, currentKey_, name, REG_SZ, bytes.data(), static_cast<DWORD>(bytes.size()));
+}
+
+void TRegistry::WriteInteger(const String& name, std::int32_t value)
+{
+    const auto number = static_cast<DWORD>(value);
+    Write(open_, currentKey_, name, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+          sizeof number);
+}
