@@ -49,4 +49,9 @@ bool TimerCounting(const TTimer& timer)
     return timer.Impl().timer.isActive();
 }
 
+void Soon(std::function<void()> code)
+{
+    QTimer::singleShot(0, std::move(code));
+}
+
 } // namespace plat::ui::testing

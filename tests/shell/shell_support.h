@@ -18,9 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QTimer>
-
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -170,7 +167,7 @@ protected:
         return *form_;
     }
     // Runs code as soon as the running modal state waits for events.
-    static void Soon(std::function<void()> code) { QTimer::singleShot(0, std::move(code)); }
+    static void Soon(std::function<void()> code) { plat::ui::testing::Soon(std::move(code)); }
     // Shows the window for its first second, as the message loop does at start.
     void FirstSecond() { form_->Show(); }
     // The first tick: the window hides and the first cycle runs.
