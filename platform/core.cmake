@@ -12,3 +12,7 @@ add_library(morvek_platform_core STATIC
     ${core_side}
 )
 target_include_directories(morvek_platform_core PUBLIC ${PROJECT_SOURCE_DIR})
+if(WIN32)
+    # CommandLineToArgvW
+    target_link_libraries(morvek_platform_core PUBLIC shell32)
+endif()

@@ -7,7 +7,8 @@ if(WIN32)
         win/files_win.cpp
         win/filehandle_win.cpp
         win/clock_win.cpp
-        win/locale_win.cpp)
+        win/locale_win.cpp
+        win/console_win.cpp)
     set(MORVEK_PLATFORM_REGISTRY_SOURCES win/registry_win.cpp)
     set(MORVEK_PLATFORM_LIBRARY_SOURCES win/library_win.cpp win/guard_win.cpp)
     set(MORVEK_PLATFORM_INSTANCE_SOURCES win/instance_lock_win.cpp win/instance_win.cpp)
@@ -16,7 +17,8 @@ else()
     set(MORVEK_PLATFORM_CORE_SOURCES
         posix/files_posix.cpp
         posix/clock_posix.cpp
-        posix/locale_posix.cpp)
+        posix/locale_posix.cpp
+        posix/console_posix.cpp)
     set(MORVEK_PLATFORM_REGISTRY_SOURCES registry_regfile.cpp qt/regstore_qt.cpp)
     set(MORVEK_PLATFORM_LIBRARY_SOURCES posix/library_posix.cpp posix/guard_posix.cpp)
     set(MORVEK_PLATFORM_INSTANCE_SOURCES

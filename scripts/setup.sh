@@ -11,6 +11,8 @@ PACKAGES=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth openbox trayer xdotool x11-utils imagemagick fonts-wine
     clang libclang-rt-14-dev
+    # The Windows builds (scripts/build-windows.sh) and their tests under Wine.
+    g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 ccache file
 )
 
 missing_packages() {

@@ -4,11 +4,13 @@
 // with a fatal message, 2 usage error.
 #include "merge/MergeRun.h"
 #include "platform/codepage.h"
+#include "platform/console.h"
 #include "platform/sysutils.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,9 +39,7 @@ class StderrHost : public IMergeHost {
 public:
     void Message(const String& text) override
     {
-        const std::string utf8 = ToUtf8(text) + "\n";
-        std::fputs(utf8.c_str(), stderr);
-        std::fflush(stderr);
+        plat::WriteText(stderr, ToUtf8(text) + "\n");
     }
     void CloseMainWindow() override { closed = true; }
     bool closed = false;
@@ -47,8 +47,8 @@ public:
 
 int Usage(const std::string& problem)
 {
-    if (!problem.empty()) std::fprintf(stderr, "morvek-abgleich: %s\n\n", problem.c_str());
-    std::fputs(kUsage, stderr);
+    if (!problem.empty()) plat::WriteText(stderr, "morvek-abgleich: " + problem + "\n\n");
+    plat::WriteText(stderr, kUsage);
     return 2;
 }
 
@@ -65,16 +65,18 @@ bool ParseModus(const std::string& text, int& modus)
 
 int main(int argc, char** argv)
 {
+    // UTF-8, on Windows from the wide command line.
+    const std::vector<std::string> args = plat::CommandLineArguments(argc, argv);
     MergeSettings settings;
     settings.Trennzeichen = u";";
     bool haveCsv = false, haveOut = false, haveBackup = false, haveExport = false;
     String decimal;
     bool haveDecimal = false;
 
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
+            plat::WriteText(stdout, kUsage);
             return 0;
         }
         if (arg == "--anfuehrzeichen") {
@@ -86,8 +88,8 @@ int main(int argc, char** argv)
                                 arg == "--trennzeichen" || arg == "--modus" ||
                                 arg == "--dezimaltrenner";
         if (!takesValue) return Usage("unbekannte Option " + arg);
-        if (i + 1 >= argc) return Usage("Wert fehlt für " + arg);
-        const std::string value = argv[++i];
+        if (i + 1 >= args.size()) return Usage("Wert fehlt für " + arg);
+        const std::string& value = args[++i];
         const String text = FromUtf8(value);
         if (arg == "--csv-datei") {
             settings.CSV_Datei = text;

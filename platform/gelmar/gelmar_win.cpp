@@ -40,8 +40,10 @@ std::string AnsiToUtf8(const char* text)
 
 std::filesystem::path DevicesRoot()
 {
-    if (const wchar_t* root = ::_wgetenv(L"GELMAR_GERAETE"); root != nullptr)
-        return std::filesystem::path(root);
+    // The process's environment itself, whichever C runtime changed it.
+    wchar_t root[32768];
+    const DWORD n = ::GetEnvironmentVariableW(L"GELMAR_GERAETE", root, 32768);
+    if (n > 0 && n < 32768) return std::filesystem::path(std::wstring(root, n));
     HMODULE self = nullptr;
     if (::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                                  GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,

@@ -25,8 +25,10 @@
 #define _UNICODE
 #endif
 
+// Every Win32 header the Windows side needs comes in here, while HKEY is renamed.
 #define HKEY WinHKEY
 #include <windows.h>
+#include <shellapi.h>
 #undef HKEY
 
 #undef DeleteFile

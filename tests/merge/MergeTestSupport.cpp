@@ -8,10 +8,12 @@
 #include <sstream>
 #include <stdexcept>
 
+#ifndef _WIN32
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace mergetest {
 
@@ -52,6 +54,7 @@ MergeSettings Scratch::Settings() const
     return s;
 }
 
+#ifndef _WIN32
 OtherProcessLock::OtherProcessLock(const fs::path& path) : path_(path)
 {
     pid_ = ::fork();
@@ -80,6 +83,8 @@ OtherProcessLock::~OtherProcessLock()
         ::usleep(10000);
     }
 }
+
+#endif
 
 fs::path DataDir()
 {

@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include "other_process.h"
+#else
 #include <sys/types.h>
+#endif
 
 namespace mergetest {
 
@@ -49,7 +53,17 @@ private:
 };
 
 // Holds an exclusive flock on a file from another process (`flock FILE sleep`),
-// like another program that has the file open without sharing.
+// like another program that has the file open without sharing. On Windows the other
+// process opens it with share mode 0.
+#ifdef _WIN32
+class OtherProcessLock {
+public:
+    explicit OtherProcessLock(const fs::path& path) : holding_(path) {}
+
+private:
+    testsupport::OtherProcessHolding holding_;
+};
+#else
 class OtherProcessLock {
 public:
     explicit OtherProcessLock(const fs::path& path);
@@ -61,6 +75,7 @@ private:
     fs::path path_;
     pid_t pid_ = -1;
 };
+#endif
 
 // The folder of the merge fixtures.
 fs::path DataDir();

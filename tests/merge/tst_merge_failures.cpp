@@ -1,4 +1,6 @@
 // Every way the run stops with a message, and what it leaves on disk.
+// A file held by another program is read back only once it is free again: on
+// Windows nothing can read a file held without sharing.
 #include "MergeTestSupport.h"
 
 #include "merge/MergeRun.h"
@@ -55,8 +57,10 @@ protected:
 
 TEST_F(MergeFailure, MasterHeldByAnotherProgram)
 {
-    OtherProcessLock lock(dir.Root() / "master.csv");
-    Run();
+    {
+        OtherProcessLock lock(dir.Root() / "master.csv");
+        Run();
+    }
     ExpectStoppedUntouched(
         {"Fehler bei der Erstellung der CSV-Datei " + P(dir.Root() / "master.csv") + kEnd});
     EXPECT_EQ(ReadBytes(dir.Out("_temp.txt")), ""); // created, nothing written
@@ -66,10 +70,12 @@ TEST_F(MergeFailure, EveryOpenIsTriedAndReported)
 {
     WriteBytes(dir.Out("_temp.txt"), "x");
     WriteBytes(dir.Out("Nicht_angelegt.CSV"), "y");
-    OtherProcessLock masterLock(dir.Root() / "master.csv");
-    OtherProcessLock outputLock(dir.Out("_temp.txt"));
-    OtherProcessLock sideLock(dir.Out("Nicht_angelegt.CSV"));
-    Run();
+    {
+        OtherProcessLock masterLock(dir.Root() / "master.csv");
+        OtherProcessLock outputLock(dir.Out("_temp.txt"));
+        OtherProcessLock sideLock(dir.Out("Nicht_angelegt.CSV"));
+        Run();
+    }
     ExpectStoppedUntouched({
         "Fehler bei der Erstellung der CSV-Datei " + P(dir.Root() / "master.csv") + kEnd,
         "Fehler bei der Erstellung der Ausgabedatei " + P(dir.Out("_temp.txt")) + kEnd,
@@ -80,8 +86,10 @@ TEST_F(MergeFailure, EveryOpenIsTriedAndReported)
 TEST_F(MergeFailure, SideFileHeldByAnotherProgram)
 {
     WriteBytes(dir.Out("Nicht_angelegt.CSV"), "y");
-    OtherProcessLock lock(dir.Out("Nicht_angelegt.CSV"));
-    Run();
+    {
+        OtherProcessLock lock(dir.Out("Nicht_angelegt.CSV"));
+        Run();
+    }
     ExpectStoppedUntouched(
         {"Fehler bei der Erstellung der Datei " + P(dir.Out("Nicht_angelegt.CSV")) + kEnd});
 }
@@ -90,8 +98,10 @@ TEST_F(MergeFailure, SideFileHeldByAnotherProgram)
 TEST_F(MergeFailure, RewindRenameFails)
 {
     WriteBytes(dir.Out("__temp.txt"), "alt");
-    OtherProcessLock lock(dir.Out("__temp.txt"));
-    Run();
+    {
+        OtherProcessLock lock(dir.Out("__temp.txt"));
+        Run();
+    }
     ExpectStoppedUntouched({"Fehler bei der Umbenennung der Datei " + P(dir.Out("_temp.txt")) +
                             " in " + P(dir.Out("__temp.txt")) + kEnd});
     EXPECT_EQ(ReadBytes(dir.Out("__temp.txt")), "alt");
@@ -102,7 +112,7 @@ TEST_F(MergeFailure, ReadAndWriteErrors)
     struct Row {
         const char* name;
         Fault fault;
-        const char* suffix;
+        std::string suffix;
         std::int64_t offset;
         std::string message;
         std::string record = kRecord + "Z;1\r\n"; // Z is missing: a side file line
@@ -112,7 +122,7 @@ TEST_F(MergeFailure, ReadAndWriteErrors)
          "Fehler beim Lesen der Datei " + P(dir.Root() / "master.csv") + kEnd},
         {"rewind copy", Fault::Write, "__temp.txt", 3,
          "Fehler beim Schreiben der Datei " + P(dir.Out("__temp.txt")) + kEnd},
-        {"merge output", Fault::Write, "out/_temp.txt", 2,
+        {"merge output", Fault::Write, P(fs::path("out") / "_temp.txt"), 2,
          "Fehler beim Schreiben der Datei " + P(dir.Out("_temp.txt")) + kEnd,
          "A;3\r\nB;5\r\n"}, // keys in order: the first merge output is the one written
         {"side file", Fault::Write, "Nicht_angelegt.CSV", 0,
@@ -139,8 +149,10 @@ TEST_F(MergeFailure, ReadAndWriteErrors)
 // held; the export file stays.
 TEST_F(MergeFailure, RecordFileHeldByAnotherProgram)
 {
-    OtherProcessLock lock(dir.Out("~Daten.txt"));
-    Run();
+    {
+        OtherProcessLock lock(dir.Out("~Daten.txt"));
+        Run();
+    }
     ExpectStoppedUntouched({"Fehler bei der Umbenennung der Datei " + P(dir.Bak("Daten.txt")) +
                             " in " + P(dir.Out("~Daten.txt")) + kEnd});
     EXPECT_FALSE(fs::exists(dir.Out("Nicht_angelegt.CSV")));
@@ -166,8 +178,10 @@ TEST_F(MergeFailure, BackupTargetPresent)
 // the export file keeps its content and the merge output stays under its name.
 TEST_F(MergeFailure, ExportFileCannotBeReplaced)
 {
-    OtherProcessLock lock(dir.Root() / "export.csv");
-    Run();
+    {
+        OtherProcessLock lock(dir.Root() / "export.csv");
+        Run();
+    }
     EXPECT_EQ(host.messages, std::vector<std::string>{"Fehler bei der Umbenennung der Datei " +
                                                       P(dir.Root() / "export.csv") + " in " +
                                                       P(dir.Out("_temp.txt")) + kEnd});

@@ -1,0 +1,138 @@
+// The Windows side of the device transfer with the stand-in DLLs: Gelmar.dll loaded
+// by the program's loader and its operations resolved by ordinal, a fault inside a
+// vendor operation broken off by the guard, and 8-bit paths in the code page.
+#include "device_support.h"
+
+#include "device/GelmarLibrary.h"
+#include "device/Transfer.h"
+#include "platform/guard.h"
+#include "platform/library.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+using namespace devtest;
+
+namespace {
+
+const std::string kBackup = std::string("~") + kFixedStamp + ".txt";
+
+class StandInWindows : public ::testing::Test {
+protected:
+    StandInWindows() : host(log)
+    {
+        devices = dir.path() / "Geraete";
+        fs::create_directories(devices);
+        setenv("GELMAR_GERAETE", devices.string().c_str(), 1);
+        std::string error;
+        library = LoadGelmarLibrary(MORVEK_BIN_DIR, error);
+        EXPECT_NE(library, nullptr) << error;
+        settings.Source_Datei = u"\\Daten\\~Inventur.txt";
+    }
+    ~StandInWindows() override { unsetenv("GELMAR_GERAETE"); }
+
+    fs::path AddDevice(const std::string& name, const std::string& content)
+    {
+        const fs::path folder = devices / name;
+        WriteText(folder / "Daten" / "~Inventur.txt", content);
+        return folder;
+    }
+    // A PC folder under the scratch folder, as the folder setting's text.
+    String Folder(const std::u16string& name)
+    {
+        const fs::path folder = dir.path() / fs::path(name);
+        fs::create_directories(folder);
+        return FromUtf8(reinterpret_cast<const char*>((folder / "").u8string().c_str()));
+    }
+    void Run()
+    {
+        ASSERT_NE(library, nullptr);
+        RecordingGelmar recorder(*library, log);
+        RunTransfer(settings, recorder, buffers, host);
+    }
+
+    TempDir dir;
+    fs::path devices;
+    FixedClock clock;
+    CallLog log;
+    RecordingHost host;
+    std::unique_ptr<IGelmar> library;
+    TransferBuffers buffers;
+    TransferSettings settings;
+};
+
+TEST(GelmarDll, ExportsTheEightOperationsByOrdinalOnly)
+{
+    plat::TLibrary library;
+    ASSERT_TRUE(library.Load(std::string(MORVEK_BIN_DIR) + "/Gelmar.dll")) << library.ErrorText();
+    for (int ordinal : {1, 2, 3, 4, 101, 201, 202, 204})
+        EXPECT_NE(library.ProcByOrdinal(ordinal), nullptr) << ordinal;
+    for (int ordinal : {5, 100, 102, 200, 203, 205})
+        EXPECT_EQ(library.ProcByOrdinal(ordinal), nullptr) << ordinal;
+}
+
+TEST(GelmarDll, DoesNotLoadWithoutCommunicationDll)
+{
+    TempDir dir;
+    fs::copy_file(fs::path(MORVEK_BIN_DIR) / "Gelmar.dll", dir.path() / "Gelmar.dll");
+    std::string error;
+    EXPECT_EQ(LoadGelmarLibrary(dir.path().string(), error), nullptr);
+    EXPECT_NE(error, "");
+}
+
+// Folders with umlauts: the 8-bit paths the transfer hands over are in the code page
+// and reach the file system whole.
+TEST_F(StandInWindows, FetchesIntoFoldersWithUmlauts)
+{
+    AddDevice("1", "4711;3\r\n");
+    settings.Sicherungspfad = Folder(u"Sicherung Müller");
+    settings.Ausgabepfad = Folder(u"Ausgabe Bär");
+    Run();
+    EXPECT_EQ(host.messages, std::vector<String>{});
+    EXPECT_EQ(ReadText(dir.path() / fs::path(u"Sicherung Müller") / kBackup), "4711;3\r\n");
+    EXPECT_EQ(ReadText(dir.path() / fs::path(u"Ausgabe Bär") / "~Inventur.txt"), "4711;3\r\n");
+}
+
+// The first device's library faults inside the fetch: one message, that device is
+// closed, the second device is fetched as usual, and the process goes on.
+TEST_F(StandInWindows, AFaultInsideTheFetchBreaksOffThatDeviceOnly)
+{
+    WriteText(AddDevice("1", "1;1\r\n") / ".zugriffsfehler", "");
+    AddDevice("2", "2;2\r\n");
+    settings.Sicherungspfad = Folder(u"Sicherung");
+    settings.Ausgabepfad = Folder(u"Ausgabe");
+    Run();
+    const CallLog& calls = log;
+    const auto fault = std::find(calls.begin(), calls.end(), "Message Fehler bei der Übertragung");
+    ASSERT_NE(fault, calls.end());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Message Fehler bei der Übertragung"), 1);
+    ASSERT_NE(fault + 1, calls.end());
+    EXPECT_EQ(fault[-1].rfind("Fetch ", 0), 0u) << fault[-1]; // broken off in the fetch
+    EXPECT_EQ(fault[1], "Close");
+    EXPECT_EQ(ReadText(dir.path() / "Ausgabe" / "~Inventur.txt"), "2;2\r\n");
+    // The device that faulted keeps its records for a later cycle.
+    EXPECT_TRUE(fs::exists(devices / "1" / "Daten" / "~Inventur.txt"));
+}
+
+TEST(VendorGuard, AFaultBecomesAnExceptionAndTheThreadGoesOn)
+{
+    for (int round = 0; round < 3; ++round) {
+        try {
+            plat::GuardedCall([] {
+                volatile int* volatile nowhere = nullptr;
+                return *nowhere;
+            });
+            ADD_FAILURE() << "no exception";
+        } catch (const EExternalException& e) {
+            EXPECT_EQ(e.Code(), 0xC0000005u);
+        }
+    }
+    // C++ exceptions pass the guard unchanged, and a plain call gives its result.
+    EXPECT_THROW(plat::GuardedCall([]() -> int { throw std::runtime_error("x"); }),
+                 std::runtime_error);
+    EXPECT_EQ(plat::GuardedCall([] { return 42; }), 42);
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+// The Windows side of the file services, under Wine: a file opened without sharing
+// is held against every other opener (a second process too), moves never replace,
+// the record-file search ignores case, and a positioned read leaves the sequential
+// position alone.
+#include "other_process.h"
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using plat::TFile;
+
+namespace {
+
+class FilesWin : public ::testing::Test {
+public:
+    FilesWin()
+    {
+        std::string pattern = (fs::temp_directory_path() / "morvek-fileswin-XXXXXX").string();
+        root_ = ::mkdtemp(pattern.data());
+    }
+    ~FilesWin() override
+    {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    std::string P(const std::string& name) const { return (root_ / name).string(); }
+    void Write(const std::string& name, const std::string& content) const
+    {
+        std::ofstream(root_ / name, std::ios::binary) << content;
+    }
+    std::string Read(const std::string& name) const
+    {
+        std::ifstream in(root_ / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path root_;
+};
+
+// Every service that a held file must refuse, once held by a TFile of this process
+// and once by another process.
+TEST_F(FilesWin, AHeldFileRefusesEveryOtherUse)
+{
+    struct Row {
+        const char* name;
+        bool (*use)(const FilesWin& t);
+    };
+    const Row rows[] = {
+        {"open to read",
+         [](const FilesWin& t) { return TFile().Open(t.P("a.txt"), TFile::Mode::Read); }},
+        {"open to create",
+         [](const FilesWin& t) { return TFile().Open(t.P("a.txt"), TFile::Mode::Create); }},
+        {"create new",
+         [](const FilesWin& t) { return TFile().Open(t.P("a.txt"), TFile::Mode::CreateNew); }},
+        {"delete", [](const FilesWin& t) { return plat::DeleteFile(t.P("a.txt")); }},
+        {"move away", [](const FilesWin& t) { return plat::MoveFile(t.P("a.txt"), t.P("b.txt")); }},
+        {"copy from",
+         [](const FilesWin& t) { return plat::CopyFile(t.P("a.txt"), t.P("c.txt"), false); }},
+        {"copy onto",
+         [](const FilesWin& t) { return plat::CopyFile(t.P("d.txt"), t.P("a.txt"), false); }},
+        {"replace from",
+         [](const FilesWin& t) { return plat::ReplaceFile(t.P("a.txt"), t.P("d.txt")); }},
+        {"replace onto",
+         [](const FilesWin& t) { return plat::ReplaceFile(t.P("d.txt"), t.P("a.txt")); }},
+    };
+    for (bool otherProcess : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (otherProcess ? ", other process" : ""));
+            Write("a.txt", "held");
+            Write("d.txt", "other");
+            {
+                TFile mine;
+                std::unique_ptr<testsupport::OtherProcessHolding> theirs;
+                if (otherProcess)
+                    theirs = std::make_unique<testsupport::OtherProcessHolding>(root_ / "a.txt");
+                else
+                    ASSERT_TRUE(mine.Open(P("a.txt"), TFile::Mode::Read));
+                EXPECT_FALSE(row.use(*this));
+            }
+            EXPECT_EQ(Read("a.txt"), "held");
+            EXPECT_EQ(Read("d.txt"), "other");
+            EXPECT_FALSE(fs::exists(root_ / "b.txt"));
+            EXPECT_FALSE(fs::exists(root_ / "c.txt"));
+        }
+    }
+}
+
+TEST_F(FilesWin, MovesNeverReplaceAndReplaceDoes)
+{
+    Write("a.txt", "new");
+    Write("b.txt", "old");
+    EXPECT_FALSE(plat::MoveFile(P("a.txt"), P("b.txt")));
+    EXPECT_EQ(Read("b.txt"), "old");
+    EXPECT_TRUE(plat::ReplaceFile(P("a.txt"), P("b.txt")));
+    EXPECT_EQ(Read("b.txt"), "new");
+    EXPECT_FALSE(fs::exists(root_ / "a.txt"));
+    fs::create_directory(root_ / "folder");
+    Write("c.txt", "x");
+    EXPECT_FALSE(plat::ReplaceFile(P("c.txt"), P("folder")));
+    EXPECT_TRUE(plat::CopyFile(P("c.txt"), P("b.txt"), false));
+    EXPECT_FALSE(plat::CopyFile(P("c.txt"), P("b.txt"), true));
+    EXPECT_EQ(Read("b.txt"), "x");
+    // No scratch copy is left beside the target.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(root_))
+        ++entries;
+    EXPECT_EQ(entries, 3); // b.txt, c.txt, folder
+}
+
+TEST_F(FilesWin, SearchIgnoresCaseAndSkipsFolders)
+{
+    fs::create_directory(root_ / "~Ordner.txt");
+    Write("~DATEN.TXT", "x");
+    Write("~daten.txt.alt", "y");
+    AnsiString name;
+    ASSERT_TRUE(plat::FindFirstMatch(P("~*.txt"), name));
+    EXPECT_EQ(name, "~DATEN.TXT");
+    EXPECT_FALSE(plat::FindFirstMatch(P("~*.csv"), name));
+}
+
+TEST_F(FilesWin, PositionedReadLeavesTheSequentialPosition)
+{
+    Write("a.txt", "0123456789");
+    TFile file;
+    ASSERT_TRUE(file.Open(P("a.txt"), TFile::Mode::Read));
+    char buffer[4] = {};
+    ASSERT_EQ(file.Read(buffer, 3), 3);
+    ASSERT_EQ(file.ReadAt(7, buffer, 3), 3);
+    EXPECT_EQ(std::string(buffer, 3), "789");
+    ASSERT_EQ(file.Read(buffer, 3), 3);
+    EXPECT_EQ(std::string(buffer, 3), "345");
+    EXPECT_EQ(file.ReadAt(10, buffer, 3), 0);
+}
+
+TEST_F(FilesWin, CreateEmptiesAndCreateNewStartsAFreshFile)
+{
+    Write("a.txt", "old content");
+    {
+        TFile file;
+        ASSERT_TRUE(file.Open(P("a.txt"), TFile::Mode::Create));
+        EXPECT_EQ(file.Size(), 0);
+        ASSERT_TRUE(file.Write("ab", 2));
+        ASSERT_TRUE(file.Close());
+    }
+    EXPECT_EQ(Read("a.txt"), "ab");
+    {
+        TFile file;
+        ASSERT_TRUE(file.Open(P("a.txt"), TFile::Mode::CreateNew));
+        const TFile::Piece pieces[] = {{"x", 1}, {"", 0}, {"yz", 2}};
+        ASSERT_TRUE(file.WritePieces(pieces, 3));
+        ASSERT_TRUE(file.Close());
+    }
+    EXPECT_EQ(Read("a.txt"), "xyz");
+    fs::create_directory(root_ / "folder");
+    EXPECT_FALSE(TFile().Open(P("folder"), TFile::Mode::CreateNew));
+    EXPECT_TRUE(fs::is_directory(root_ / "folder"));
+}
+
+} // namespace
