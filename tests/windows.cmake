@@ -7,7 +7,7 @@
 # where the neutral code it covers is tested.
 add_library(morvek_test_win STATIC common/other_process_win.cpp)
 target_include_directories(morvek_test_win PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/common)
-target_link_libraries(morvek_test_win PUBLIC morvek_platform_core)
+target_link_libraries(morvek_test_win PUBLIC morvek_platform_core morvek_testsupport)
 target_compile_definitions(morvek_test_win PRIVATE
     MORVEK_BIN_DIR="${MORVEK_TEST_PATH_PREFIX}${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
 add_executable(morvek-test-holder common/file_holder_win.cpp)
@@ -48,4 +48,4 @@ morvek_add_gtest(platform_instance_tests
 morvek_add_gtest(morvek_registry_tests
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/registry/regfile_test.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/registry/registry_win_test.cpp
-    LIBS morvek_registry morvek_platform_registry morvek_platform_core)
+    LIBS morvek_registry morvek_platform_registry morvek_platform_core morvek_testsupport)

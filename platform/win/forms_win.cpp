@@ -103,6 +103,11 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_HELP:
         return TRUE; // the help icon: no help file
+    case WM_SETFONT:
+        if (impl) impl->font = reinterpret_cast<HFONT>(wParam);
+        return 0;
+    case WM_GETFONT:
+        return impl ? reinterpret_cast<LRESULT>(impl->font) : 0;
     default:
         return ::DefWindowProcW(hwnd, msg, wParam, lParam);
     }

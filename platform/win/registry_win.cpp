@@ -46,7 +46,8 @@ String SystemMessage(LONG code)
 std::optional<std::wstring> KeyPath(HKEY root, const String& key)
 {
     if (root != HKEY_CURRENT_USER) return std::nullopt;
-    const auto path = plat::regfile::NormalizeKeyPath(ToUtf8(key));
+    // Below the test root when one is set (the tests' scratch key).
+    const auto path = plat::regfile::NormalizeKeyPath(ToUtf8(plat::registry::RootedKeyPath(key)));
     if (!path) return std::nullopt;
     return win::Wide(FromUtf8(*path));
 }
@@ -153,6 +154,14 @@ bool TRegistry::KeyExists(const String& key)
     if (!path) return false;
     TKey opened;
     return opened.Open(*path, KEY_READ) == ERROR_SUCCESS;
+}
+
+bool TRegistry::DeleteKey(const String& key)
+{
+    const auto path = KeyPath(RootKey, key);
+    if (!path || path->empty()) return false;
+    // The key with everything below it.
+    return ::RegDeleteTreeW(win::kCurrentUser, path->c_str()) == ERROR_SUCCESS;
 }
 
 String TRegistry::ReadString(const String& name)

@@ -88,6 +88,8 @@ struct ControlImpl {
     int left = 0, top = 0, width = 0, height = 0;
     // Parts of a compound control (the buttons of a radio group).
     std::vector<HWND> parts;
+    // The font of a form or container (the system's classes keep their own).
+    HFONT font = nullptr;
 };
 
 struct FormImpl {

@@ -1,0 +1,150 @@
+// What the window is on Windows beyond its table: the frame's styles, the font, the
+// placement as the outer frame, the session's end from the system, the real message
+// box, and the tray icon coming back after the taskbar is re-created.
+#include "platform/win/ui_win.h"
+#include "registry/Formposreg.h"
+#include "shell_support.h"
+
+#include <shellapi.h>
+
+namespace shelltest {
+namespace {
+
+using WindowWin = ShellTest;
+
+HWND Hwnd(const TControl& control)
+{
+    return control.Impl().hwnd;
+}
+
+TEST_F(WindowWin, FrameWithTheHelpIconOnlyButtonFaceAndTahomaEightPoint)
+{
+    TForm15& f = Build();
+    const LONG style = ::GetWindowLongW(Hwnd(f), GWL_STYLE);
+    const LONG ex = ::GetWindowLongW(Hwnd(f), GWL_EXSTYLE);
+    EXPECT_TRUE(style & WS_CAPTION);
+    EXPECT_TRUE(style & WS_THICKFRAME) << "sizeable";
+    EXPECT_FALSE(style & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    EXPECT_TRUE(ex & WS_EX_CONTEXTHELP);
+    EXPECT_EQ(::GetClassLongPtrW(Hwnd(f), GCLP_HBRBACKGROUND), COLOR_BTNFACE + 1);
+    // Every control in Tahoma, height -11 at 96 dpi.
+    ASSERT_EQ(plat::win::DpiOf(Hwnd(f)), 96);
+    for (const TControl* c : std::initializer_list<const TControl*>{
+             &f, &f.Label1, &f.Source_Datei, &f.Lockup, &f.Button3, &f.Modus}) {
+        SCOPED_TRACE(ToUtf8(c->Name));
+        auto font = reinterpret_cast<HFONT>(::SendMessageW(Hwnd(*c), WM_GETFONT, 0, 0));
+        ASSERT_NE(font, nullptr);
+        LOGFONTW lf{};
+        ASSERT_TRUE(::GetObjectW(font, sizeof lf, &lf));
+        EXPECT_EQ(lf.lfHeight, -11);
+        EXPECT_EQ(std::wstring(lf.lfFaceName), L"Tahoma");
+    }
+    // No button is the default one.
+    for (const TButton* b : {&f.Button3, &f.Button4})
+        EXPECT_EQ(::GetWindowLongW(Hwnd(*b), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+}
+
+TEST_F(WindowWin, ThePlacementIsTheOuterFrameAndComesBackTheSame)
+{
+    TForm15& f = Build();
+    f.SetLeft(40);
+    f.SetTop(30);
+    f.SetWidth(520);
+    f.SetHeight(500);
+    RECT frame{};
+    ::GetWindowRect(Hwnd(f), &frame);
+    EXPECT_EQ(frame.left, 40);
+    EXPECT_EQ(frame.top, 30);
+    EXPECT_EQ(frame.right - frame.left, 520);
+    EXPECT_EQ(frame.bottom - frame.top, 500);
+    EXPECT_LT(f.ClientWidth(), f.Width()) << "the frame is outside the client area";
+    ASSERT_TRUE(f.FormPosReg->SaveFormPos(kFormsPfad, f));
+    const std::pair<const char16_t*, int> stored[] = {
+        {u"Left", 40}, {u"Top", 30}, {u"Width", 520}, {u"Height", 500}};
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(FromUtf8(kForm15Key), false));
+    for (auto [name, value] : stored)
+        EXPECT_EQ(reg.ReadInteger(name), value) << ToUtf8(name);
+    // A second window restores the same frame from it.
+    TForm second;
+    second.TComponent::Name = u"Form15";
+    ASSERT_TRUE(f.FormPosReg->LoadFormPos(kFormsPfad, second));
+    RECT restored{};
+    ::GetWindowRect(Hwnd(second), &restored);
+    EXPECT_TRUE(::EqualRect(&frame, &restored));
+}
+
+// The system's end of the session, with the window hidden between cycles and with
+// the settings window open.
+TEST_F(WindowWin, TheSystemsSessionEndSavesThePlacementBeforeItsMessageReturns)
+{
+    for (const bool settingsOpen : {false, true}) {
+        SCOPED_TRACE(settingsOpen ? "settings window open" : "hidden between cycles");
+        TearDown();
+        SetUp();
+        TForm15& f = Build();
+        FirstSecond();
+        FirstTick();
+        HWND app = plat::win::AppWindow();
+        bool savedWhenReturned = false;
+        auto endSession = [&] {
+            EXPECT_TRUE(::SendMessageW(app, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+            ::SendMessageW(app, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+            savedWhenReturned = PlacementSaved(); // the system may end the process now
+        };
+        if (settingsOpen) {
+            Soon(endSession);
+            Choose(f.Einstellungen1);
+        } else {
+            endSession();
+        }
+        EXPECT_TRUE(savedWhenReturned);
+        EXPECT_TRUE(app_->SessionEnded());
+        EXPECT_TRUE(app_->Terminated());
+        EXPECT_FALSE(f.Showing());
+    }
+}
+
+// The box as the user meets it: titled with the application's title, owned by the
+// main window while it is shown, answered by its OK button's command.
+TEST_F(WindowWin, TheMessageBoxIsTitledAndModalToTheShownMainWindow)
+{
+    plat::SetMessageBoxHook({});
+    app_->Initialize();
+    TForm15& f = Build();
+    FirstSecond();
+    String title, text;
+    HWND owner = nullptr;
+    Soon([&] {
+        HWND box = ::FindWindowW(L"#32770", plat::win::Wide(app_->Title()).c_str());
+        ASSERT_NE(box, nullptr);
+        title = plat::win::WindowText(box);
+        text = plat::win::WindowText(::GetDlgItem(box, 0xFFFF));
+        owner = ::GetWindow(box, GW_OWNER);
+        ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    ShowMessage(u"Gelmar.dll fehlt!");
+    EXPECT_EQ(title, app_->Title());
+    EXPECT_EQ(text, u"Gelmar.dll fehlt!");
+    EXPECT_EQ(owner, Hwnd(f));
+}
+
+// The shell forgets every icon when it restarts; "TaskbarCreated" brings ours back.
+TEST_F(WindowWin, TheTrayIconComesBackWhenTheTaskbarIsRecreated)
+{
+    TForm15& f = Build();
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = plat::win::AppWindow();
+    data.uID = f.TrayIcon1.Impl().id;
+    data.uFlags = NIF_TIP;
+    if (!::Shell_NotifyIconW(NIM_MODIFY, &data))
+        GTEST_SKIP() << "no notification area on this desktop";
+    ASSERT_TRUE(::Shell_NotifyIconW(NIM_DELETE, &data)); // as a restarting shell does
+    EXPECT_FALSE(::Shell_NotifyIconW(NIM_MODIFY, &data));
+    ::SendMessageW(plat::win::AppWindow(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(::Shell_NotifyIconW(NIM_MODIFY, &data));
+}
+
+} // namespace
+} // namespace shelltest
