@@ -62,7 +62,6 @@ void TEdit::SetText(const String& text)
 }
 
 // ---- TCheckBox ----
-// The real Tahoma is at hand: labels and check boxes keep their design widths.
 
 TCheckBox::TCheckBox(TWinControl* parent)
     : TControl(parent, Make(ControlKind::CheckBox, parent, L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX))
@@ -75,6 +74,7 @@ String TCheckBox::Caption() const
 void TCheckBox::SetCaption(const String& text)
 {
     PutText(*this, text);
+    plat::win::PlaceControl(*this);
 }
 void TCheckBox::SetBounds(int left, int top, int width, int height)
 {
@@ -92,10 +92,11 @@ void TCheckBox::SetChecked(bool value)
 }
 
 // ---- TLabel ----
-// A disabled static control draws its text greyed.
+// A disabled static control draws its text greyed. One line, never wrapped, as a
+// label of the design draws it.
 
 TLabel::TLabel(TWinControl* parent)
-    : TControl(parent, Make(ControlKind::Label, parent, L"STATIC", SS_LEFT | SS_NOPREFIX))
+    : TControl(parent, Make(ControlKind::Label, parent, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX))
 {
 }
 String TLabel::Caption() const
@@ -105,6 +106,7 @@ String TLabel::Caption() const
 void TLabel::SetCaption(const String& text)
 {
     PutText(*this, text);
+    plat::win::PlaceControl(*this);
 }
 void TLabel::SetBounds(int left, int top, int width, int height)
 {

@@ -159,14 +159,38 @@ HFONT FormFont(int dpi)
     return font;
 }
 
+namespace {
+
+// The width a label's or check box's caption needs with the font (a check box's
+// text starts after its box).
+int CaptionWidth(const ControlImpl& impl, HFONT font, int dpi)
+{
+    const std::wstring text = Wide(WindowText(impl.hwnd));
+    HDC dc = ::GetDC(impl.hwnd);
+    HGDIOBJ old = ::SelectObject(dc, font);
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(impl.hwnd, dc);
+    return size.cx + (impl.kind == ControlKind::CheckBox ? Scale(18, dpi) : 0);
+}
+
+} // namespace
+
 void PlaceControl(TControl& control)
 {
     ControlImpl& impl = control.Impl();
     if (!impl.hwnd || impl.kind == ControlKind::Form) return;
     const int dpi = DpiOf(::GetAncestor(impl.hwnd, GA_ROOT));
-    ::SetWindowPos(impl.hwnd, nullptr, Scale(impl.left, dpi), Scale(impl.top, dpi),
-                   Scale(impl.width, dpi), Scale(impl.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
-    const auto font = reinterpret_cast<WPARAM>(FormFont(dpi));
+    HFONT formFont = FormFont(dpi);
+    int width = Scale(impl.width, dpi);
+    // Labels and check boxes keep their design width where the caption fits in it
+    // (with the real Tahoma it does) and grow where the font at hand is wider.
+    if (impl.kind == ControlKind::Label || impl.kind == ControlKind::CheckBox)
+        width = std::max(width, CaptionWidth(impl, formFont, dpi));
+    ::SetWindowPos(impl.hwnd, nullptr, Scale(impl.left, dpi), Scale(impl.top, dpi), width,
+                   Scale(impl.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+    const auto font = reinterpret_cast<WPARAM>(formFont);
     ::SendMessageW(impl.hwnd, WM_SETFONT, font, TRUE);
     for (HWND part : impl.parts)
         ::SendMessageW(part, WM_SETFONT, font, TRUE);

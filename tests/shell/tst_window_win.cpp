@@ -129,6 +129,32 @@ TEST_F(WindowWin, TheMessageBoxIsTitledAndModalToTheShownMainWindow)
     EXPECT_EQ(owner, Hwnd(f));
 }
 
+// Every caption fits its label or check box: the design width with the real Tahoma,
+// wider where the face at hand is wider (Wine's is). A check box's text starts
+// after its box, about 17 pixels in.
+TEST_F(WindowWin, EveryCaptionFitsItsControl)
+{
+    TForm15& f = Build();
+    HDC dc = ::GetDC(Hwnd(f));
+    ::SelectObject(dc, plat::win::FormFont(96));
+    wchar_t face[LF_FACESIZE] = {};
+    ::GetTextFaceW(dc, LF_FACESIZE, face);
+    ASSERT_EQ(std::wstring(face), L"Tahoma") << "the face the system chose for Tahoma";
+    const std::pair<const TControl*, int> captions[] = {
+        {&f.Label1, 0},  {&f.Label2, 0},          {&f.Label3, 0},      {&f.Label4, 0},
+        {&f.Label5, 0},  {&f.Label6, 0},          {&f.Label7, 0},      {&f.Label8, 0},
+        {&f.Lockup, 17}, {&f.Anfuehrzeichen, 17}, {&f.Nur_Geraet, 17},
+    };
+    for (auto [control, indent] : captions) {
+        const std::wstring text = plat::win::Wide(TextOf(*control));
+        SIZE size{};
+        ASSERT_TRUE(
+            ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size));
+        EXPECT_LE(size.cx + indent, control->Width()) << ToUtf8(control->Name);
+    }
+    ::ReleaseDC(Hwnd(f), dc);
+}
+
 // The shell forgets every icon when it restarts; "TaskbarCreated" brings ours back.
 TEST_F(WindowWin, TheTrayIconComesBackWhenTheTaskbarIsRecreated)
 {
