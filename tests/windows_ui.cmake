@@ -13,3 +13,9 @@ add_test(NAME e2e.windows_cycle
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/windows_cycle.sh ${CMAKE_BINARY_DIR}
             ${CMAKE_CURRENT_SOURCE_DIR}/data/e2e ${CMAKE_BINARY_DIR}/test-artifacts)
 set_tests_properties(e2e.windows_cycle PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+
+# The x64 installer: a silent installation, the installed program, the uninstallation.
+# Alone, for the same reason.
+add_test(NAME e2e.windows_install
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/windows_install.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(e2e.windows_install PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
