@@ -155,6 +155,52 @@ TEST_F(WindowWin, EveryCaptionFitsItsControl)
     ::ReleaseDC(Hwnd(f), dc);
 }
 
+// Tab moves through the window as a dialog does, in the defined order, past what
+// takes no focus: the invisible buttons, the labels and every disabled control
+// (Nur_Geraet always; by the enabling rules the rest of their groups).
+TEST_F(WindowWin, TabMovesTheFocusInTheDefinedOrderPastDisabledControls)
+{
+    struct Case {
+        const char* name;
+        const char* store; // the switches, in the syntax of a registry export
+        std::vector<const char16_t*> order;
+    };
+    const Case cases[] = {
+        {"fresh store: device only, no Lockup",
+         "",
+         {u"Ausgabepfad", u"Button3", u"Sicherungspfad", u"Button4", u"Lockup", u"Source_Datei"}},
+        {"merge and Lockup on",
+         "\"Nur_Geraet\"=dword:00000000\n\"Lockup\"=dword:00000001\n",
+         {u"Ausgabepfad", u"Button3", u"Sicherungspfad", u"CSV_Datei", u"Export_Datei", u"Button4",
+          u"Trennzeichen", u"Anfuehrzeichen", u"Modus", u"Lockup", u"Lockup_Geraet",
+          u"Lockup_Datei", u"Source_Datei"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (*c.store)
+            SeedValues("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\" +
+                       kStartwerte + "]\n" + c.store + "\n");
+        TForm15& f = Build();
+        FirstSecond();
+        ASSERT_EQ(::GetFocus(), Hwnd(f.Source_Datei)) << "the first of the tab order";
+        std::vector<String> reached;
+        for (std::size_t i = 0; i < c.order.size(); ++i) {
+            ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+            ::PostMessageW(::GetFocus(), WM_KEYUP, VK_TAB, 1 | (3u << 30));
+            app_->ProcessMessages();
+            // The focus is on the control's window or, in the radio group, a button.
+            HWND focus = ::GetFocus();
+            auto* impl = focus ? reinterpret_cast<plat::ui::detail::ControlImpl*>(
+                                     ::GetWindowLongPtrW(focus, GWLP_USERDATA))
+                               : nullptr;
+            reached.push_back(impl && impl->owner ? impl->owner->Name : u"?");
+        }
+        EXPECT_EQ(reached, std::vector<String>(c.order.begin(), c.order.end()));
+    }
+}
+
 // The shell forgets every icon when it restarts; "TaskbarCreated" brings ours back.
 TEST_F(WindowWin, TheTrayIconComesBackWhenTheTaskbarIsRecreated)
 {
