@@ -2,13 +2,14 @@
 # Checks the outputs of the Windows builds: build-win32/bin is PE32 i386 and
 # build-win64/bin PE32+ x86-64; no program or DLL imports a DLL beyond Windows' own
 # (and Communication.dll for Gelmar.dll); Gelmar.dll exports exactly the eight
-# ordinals, without names; morvek-abgleich.exe under Wine writes the same export
-# file, side file and rewind copy as the Linux build on every merge fixture.
+# ordinals, without names; both installers exist; morvek-abgleich.exe under Wine
+# writes the same export file, side file and rewind copy as the Linux build on every
+# merge fixture.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 OBJDUMP=x86_64-w64-mingw32-objdump
-SYSTEM_DLLS='^(KERNEL32|USER32|SHELL32|ADVAPI32|msvcrt|ntdll)\.dll$'
+SYSTEM_DLLS='^(KERNEL32|USER32|GDI32|SHELL32|ADVAPI32|msvcrt|ntdll)\.dll$'
 failures=0
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -19,7 +20,7 @@ for build in win32 win64; do
     win32) want='PE32 executable.*Intel 80386' ;;
     win64) want='PE32\+ executable.*x86-64' ;;
     esac
-    for f in morvek-abgleich.exe Gelmar.dll Communication.dll; do
+    for f in morvek-abgleich.exe morvek-csv.exe Gelmar.dll Communication.dll; do
         file="$ROOT/build-$build/bin/$f"
         [ -f "$file" ] || { fail "$file fehlt"; continue; }
         file -b "$file" | grep -Eq "$want" || fail "$file: $(file -b "$file")"
@@ -35,6 +36,11 @@ for build in win32 win64; do
     [ "$ordinals" = "1 2 3 4 101 201 202 204 " ] || fail "$build Gelmar.dll Ordinale: $ordinals"
     names=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" | tail -n +2 | grep -c '\[' || true)
     [ "$names" = 0 ] || fail "$build Gelmar.dll exportiert $names Namen"
+done
+
+# The installers of both builds.
+for msi in build-win32/Morvek-CSV.msi build-win64/Morvek-CSV-x64.msi; do
+    [ -s "$ROOT/$msi" ] || fail "$msi fehlt"
 done
 
 # The same bytes as the Linux build on every merge fixture (as tst_merge_cases runs them).

@@ -56,4 +56,9 @@ bool TimerPrecise(const TTimer& timer)
     return timer.Impl().timer.timerType() == Qt::PreciseTimer;
 }
 
+void Soon(std::function<void()> code)
+{
+    QTimer::singleShot(0, std::move(code));
+}
+
 } // namespace plat::ui::testing

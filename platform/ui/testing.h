@@ -43,4 +43,7 @@ std::vector<String> TabChain(TForm& form);
 bool OnScreen(const TControl& control);
 // The text shown by a label or the caption of a control, whichever applies.
 String TextOf(const TControl& control);
+// Runs the code once the message loop that runs (a modal show, a message box, the
+// application's loop) next handles its messages.
+void Soon(std::function<void()> code);
 } // namespace plat::ui::testing

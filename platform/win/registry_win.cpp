@@ -46,6 +46,7 @@ String SystemMessage(LONG code)
 std::optional<std::wstring> KeyPath(HKEY root, const String& key)
 {
     if (root != HKEY_CURRENT_USER) return std::nullopt;
+    // Below the test root when one is set (the tests' scratch key).
     const auto path = plat::regfile::NormalizeKeyPath(ToUtf8(plat::registry::RootedKeyPath(key)));
     if (!path) return std::nullopt;
     return win::Wide(FromUtf8(*path));

@@ -18,9 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QTimer>
-
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -29,7 +26,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace shelltest {
@@ -56,9 +52,10 @@ public:
     std::int32_t Close(std::int32_t) override { return 1; }
 };
 
+// The path is UTF-8 (the names in the tests), whatever the system's 8-bit code page.
 inline std::string ReadBytes(const std::string& path)
 {
-    return testsupport::ReadFileBytes(path);
+    return testsupport::ReadFileBytes(fs::path(std::u8string(path.begin(), path.end())));
 }
 
 inline std::string Fixture(const std::string& name)
@@ -111,10 +108,13 @@ protected:
         fs::current_path(dir_);
         Touch("Communication.dll");
         Touch("Gelmar.dll");
+#ifndef _WIN32
         if (storeFile_) {
             store_ = dir_ + "/config/morvek-csv/HKEY_CURRENT_USER.reg";
             plat::SetRegistryFileForTesting(store_);
-        } else {
+        } else
+#endif
+        {
             scratchKey_ = std::make_unique<testsupport::TScratchRegistryKey>();
         }
         plat::SetMessageBoxHook([this](const String& text) {
@@ -132,13 +132,18 @@ protected:
     {
         app_.reset(); // destroys the window
         plat::SetMessageBoxHook({});
+#ifndef _WIN32
         if (storeFile_) plat::SetRegistryFileForTesting("");
+#endif
         scratchKey_.reset();
         fs::current_path(oldCwd_);
         scratch_.reset();
     }
 
-    void Touch(const std::string& name) { std::ofstream(dir_ + "/" + name) << "x"; }
+    void Touch(const std::string& name)
+    {
+        std::ofstream(dir_ + "/" + name) << "x";
+    }
     // Writes the texts and numbers of a registry export through TRegistry.
     static void SeedValues(const std::string& regText)
     {
@@ -182,11 +187,20 @@ protected:
         return *form_;
     }
     // Runs code as soon as the running modal state waits for events.
-    static void Soon(std::function<void()> code) { QTimer::singleShot(0, std::move(code)); }
+    static void Soon(std::function<void()> code)
+    {
+        plat::ui::testing::Soon(std::move(code));
+    }
     // Shows the window for its first second, as the message loop does at start.
-    void FirstSecond() { form_->Show(); }
+    void FirstSecond()
+    {
+        form_->Show();
+    }
     // The first tick: the window hides and the first cycle runs.
-    void FirstTick() { FireTimer(form_->Timer1); }
+    void FirstTick()
+    {
+        FireTimer(form_->Timer1);
+    }
 
     FakeGelmar library;
     std::vector<std::string> boxes;
@@ -203,6 +217,7 @@ private:
     std::unique_ptr<testsupport::TScratchRegistryKey> scratchKey_;
 };
 
+#ifndef _WIN32
 // The window against a store file of its own (the Linux store), for the tests of
 // what that file holds: its bytes, the order of its values, damaged files.
 class ShellStoreFileTest : public ShellTest {
@@ -213,5 +228,6 @@ protected:
     std::string Store() const { return ReadBytes(store_); }
     std::vector<std::string> Startwerte() const { return ValueLines(Store(), kStartwerte); }
 };
+#endif
 
 } // namespace shelltest

@@ -296,6 +296,7 @@ TEST_F(Cycle, TheEndOfTheSessionRunsTheCloseQueryAndEnds)
     EXPECT_EQ(library.countCalls, 1) << "no cycle after the session's end";
 }
 
+#ifndef _WIN32
 TEST_F(Cycle, SigtermCountsAsTheEndOfTheSession)
 {
     app_->Initialize();
@@ -306,6 +307,7 @@ TEST_F(Cycle, SigtermCountsAsTheEndOfTheSession)
     EXPECT_TRUE(app_->SessionEnded());
     EXPECT_TRUE(PlacementSaved());
 }
+#endif
 
 } // namespace
 } // namespace shelltest

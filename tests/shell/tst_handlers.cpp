@@ -17,15 +17,23 @@ protected:
         Write("master.csv", "A;10;Schrauben\r\nB;4\r\n");
         SeedValues("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\" + kStartwerte +
                    "]\n" + Text("Morvek_Datei", "\\\\Daten\\\\~Inventur.txt") +
-                   Text("CSV_Datei", dir_ + "/master.csv") + Text("Pfad", dir_ + "/ausgabe/") +
-                   Text("Sicherungspfad", dir_ + "/sicherung/") +
-                   Text("Export_Datei", dir_ + "/export.csv") + Text("Trennzeichen", ";") +
+                   Path("CSV_Datei", dir_ + "/master.csv") + Path("Pfad", dir_ + "/ausgabe/") +
+                   Path("Sicherungspfad", dir_ + "/sicherung/") +
+                   Path("Export_Datei", dir_ + "/export.csv") + Text("Trennzeichen", ";") +
                    "\"Anfuehrzeichen\"=dword:00000000\n\"Nur_Geraet\"=dword:00000000\n"
                    "\"Lockup\"=dword:00000000\n\"Modus\"=dword:00000001\n\n");
     }
     static std::string Text(const std::string& name, const std::string& value)
     {
         return "\"" + name + "\"=\"" + value + "\"\n";
+    }
+    // A path of the scratch folder, whose backslashes (Windows) the syntax escapes.
+    static std::string Path(const std::string& name, const std::string& path)
+    {
+        std::string escaped;
+        for (char c : path)
+            escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        return Text(name, escaped);
     }
     void Write(const std::string& name, const std::string& bytes)
     {

@@ -108,7 +108,7 @@ TEST_F(Controls, CloseWhileModalEndsOnlyTheModalShow)
     TForm form;
     int queries = 0;
     form.OnCloseQuery = [&](TObject*, bool&) { ++queries; };
-    QTimer::singleShot(0, [&] {
+    Soon([&] {
         form.Close();
         EXPECT_EQ(queries, 0) << "the close query runs as the modal show ends";
     });
@@ -123,9 +123,9 @@ TEST_F(Controls, CloseQueryCanKeepAModalFormOpen)
     TForm form;
     int queries = 0;
     form.OnCloseQuery = [&](TObject*, bool& canClose) { canClose = ++queries > 1; };
-    QTimer::singleShot(0, [&] {
+    Soon([&] {
         form.Close();
-        QTimer::singleShot(0, [&] {
+        Soon([&] {
             EXPECT_TRUE(form.Showing());
             form.Close();
         });

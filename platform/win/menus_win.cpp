@@ -1,0 +1,58 @@
+// TPopupMenu and TMenuItem over a Win32 popup menu, opened by TrackPopupMenu on the
+// application window.
+#include "platform/win/ui_win.h"
+
+#include "platform/ui/menus.h"
+#include "platform/ui/testing.h"
+
+namespace plat::ui::detail {
+struct MenuImpl {
+    HMENU menu = ::CreatePopupMenu();
+    ~MenuImpl() { ::DestroyMenu(menu); }
+};
+struct MenuItemImpl {};
+} // namespace plat::ui::detail
+
+TMenuItem::TMenuItem() : impl_(std::make_unique<plat::ui::detail::MenuItemImpl>()) {}
+
+TMenuItem::~TMenuItem() = default;
+
+void TMenuItem::SetCaption(const String& text)
+{
+    caption_ = text;
+}
+
+void TMenuItem::Click()
+{
+    if (OnClick) OnClick(this);
+}
+
+TPopupMenu::TPopupMenu() : impl_(std::make_unique<plat::ui::detail::MenuImpl>()) {}
+
+TPopupMenu::~TPopupMenu() = default;
+
+void TPopupMenu::Add(TMenuItem* item)
+{
+    items_.push_back(item);
+    // Item ids count from 1: TrackPopupMenu returns 0 when nothing was chosen.
+    ::AppendMenuW(impl_->menu, MF_STRING, items_.size(), plat::win::Wide(item->Caption()).c_str());
+}
+
+void TPopupMenu::Popup(int x, int y)
+{
+    HWND owner = plat::win::AppWindow();
+    // The owner in the foreground: otherwise the menu stays open when the user
+    // clicks elsewhere.
+    ::SetForegroundWindow(owner);
+    const UINT chosen = static_cast<UINT>(::TrackPopupMenu(
+        impl_->menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, x, y, 0, owner, nullptr));
+    ::PostMessageW(owner, WM_NULL, 0, 0);
+    if (chosen >= 1 && chosen <= items_.size()) plat::ui::testing::Choose(*items_[chosen - 1]);
+}
+
+namespace plat::ui::testing {
+void Choose(TMenuItem& item)
+{
+    plat::ui::RunEvent([&item] { item.Click(); });
+}
+} // namespace plat::ui::testing

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The x64 installer under Wine: a silent per-user installation puts the programs in
+# a folder of their own and both shortcuts with that folder as working folder; the
+# installed program starts from there once the (stand-in) vendor libraries are put
+# beside it; the shipped .reg file switches the merge on; a silent uninstallation
+# removes the programs and shortcuts and leaves the settings in the registry.
+# Usage: windows_install.sh BUILD_DIR
+# Needs WINEPREFIX and MORVEK_WINE_DISPLAY (scripts/test-windows.sh sets both).
+set -euo pipefail
+BUILD="$1"
+WINE="$BUILD/wine-run.sh"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+MSI="$BUILD/Morvek-CSV-x64.msi"
+KEY='HKCU\Software\Varnholt\Morvek_CSV'
+: "${MORVEK_WINE_DISPLAY:?run it through scripts/test-windows.sh}"
+WORK="$(mktemp -d /tmp/morvek-install-XXXXXX)"
+pid=
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+cleanup() {
+    [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
+    "$WINE" msiexec /x "$(winpath "$MSI")" /qn </dev/null >/dev/null 2>&1 || true
+    "$WINE" reg delete "$KEY" /f </dev/null >/dev/null 2>&1 || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+# A folder of Wine's user as this machine names it.
+unixpath() { "$WINE" winepath -u "$1" </dev/null 2>/dev/null | tr -d '\r'; }
+userfolder() { "$WINE" cmd /c echo "%$1%" </dev/null 2>/dev/null | tr -d '\r'; }
+wait_for() {
+    local limit=$(($1 * 10)) i
+    shift
+    for ((i = 0; i < limit; i++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+query() { "$WINE" reg query "$KEY\\$1" </dev/null 2>/dev/null | tr -d '\r'; }
+
+[ -f "$MSI" ] || fail "no installer $MSI"
+"$WINE" reg delete "$KEY" /f </dev/null >/dev/null 2>&1 || true
+"$WINE" msiexec /i "$(winpath "$MSI")" /qn </dev/null >/dev/null 2>&1 || fail "installation failed"
+
+folder_win="$(userfolder LOCALAPPDATA)\\Programs\\Morvek CSV"
+folder="$(unixpath "$folder_win")"
+for f in morvek-csv.exe morvek-abgleich.exe Abgleich-einschalten.reg; do
+    [ -f "$folder/$f" ] || fail "$f not installed in $folder_win"
+done
+for f in Gelmar.dll Communication.dll; do
+    [ ! -e "$folder/$f" ] || fail "the installer ships the stand-in $f"
+done
+programs="$(unixpath "$(userfolder APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs")"
+for link in "$programs/Morvek CSV.lnk" "$programs/StartUp/Morvek CSV.lnk"; do
+    [ -f "$link" ] || fail "no shortcut $link"
+    { read -r target; read -r working; } < <(python3 "$HERE/lnk_info.py" "$link")
+    [ "$target" = "$folder_win\\morvek-csv.exe" ] || fail "shortcut $link points to $target"
+    [ "${working%\\}" = "$folder_win" ] || fail "shortcut $link works in $working"
+done
+
+# Started as the shortcut starts it: in the installation folder, where the program
+# looks for the vendor libraries.
+cp "$BUILD/bin/Gelmar.dll" "$BUILD/bin/Communication.dll" "$folder/"
+mkdir -p "$WORK/Geraete"
+export GELMAR_GERAETE="$(winpath "$WORK/Geraete")"
+(cd "$folder" && exec "$WINE" "$folder_win\\morvek-csv.exe" </dev/null >"$WORK/stderr" 2>&1) &
+pid=$!
+# Past the library check, the program writes the defaults of a fresh store.
+started() { query Startwerte | grep -Eq '^ +Nur_Geraet +REG_DWORD +0x1$'; }
+wait_for 30 started || fail "the installed program did not start: $(cat "$WORK/stderr")"
+"$WINE" wineboot --end-session </dev/null >/dev/null 2>&1 || true
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "exit status $status after the end of the session"
+rm -f "$folder/Gelmar.dll" "$folder/Communication.dll"
+
+"$WINE" reg import "$folder_win\\Abgleich-einschalten.reg" </dev/null >/dev/null 2>&1 ||
+    fail "Abgleich-einschalten.reg not imported"
+query Startwerte | grep -Eq '^ +Nur_Geraet +REG_DWORD +0x0$' || fail "the merge is not switched on"
+
+"$WINE" msiexec /x "$(winpath "$MSI")" /qn </dev/null >/dev/null 2>&1 || fail "uninstallation failed"
+[ ! -e "$folder" ] || fail "installation folder left behind"
+for link in "$programs/Morvek CSV.lnk" "$programs/StartUp/Morvek CSV.lnk"; do
+    [ ! -e "$link" ] || fail "shortcut $link left behind"
+done
+query Startwerte | grep -q 'Nur_Geraet' || fail "the settings went with the program"
+echo "windows install: 1 passed, 0 failed"

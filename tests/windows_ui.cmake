@@ -1,0 +1,21 @@
+# The window suites of tests/shell against the Win32 UI classes, under Wine (the
+# store-file suite stays in the Linux build: on Windows the store is the registry).
+set(shell_dir ${CMAKE_CURRENT_SOURCE_DIR}/shell)
+morvek_add_gtest(morvek_shell_tests
+    SOURCES ${shell_dir}/tst_cycle.cpp ${shell_dir}/tst_window.cpp
+            ${shell_dir}/tst_ui_controls.cpp ${shell_dir}/tst_handlers.cpp
+            ${shell_dir}/tst_window_win.cpp
+    LIBS morvek_shell morvek_testsupport shell32)
+
+# morvek-csv.exe end to end under Wine. Alone: the end of the session it sends ends
+# every program of the prefix's session.
+add_test(NAME e2e.windows_cycle
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/windows_cycle.sh ${CMAKE_BINARY_DIR}
+            ${CMAKE_CURRENT_SOURCE_DIR}/data/e2e ${CMAKE_BINARY_DIR}/test-artifacts)
+set_tests_properties(e2e.windows_cycle PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+
+# The x64 installer: a silent installation, the installed program, the uninstallation.
+# Alone, for the same reason.
+add_test(NAME e2e.windows_install
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/windows_install.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(e2e.windows_install PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
