@@ -29,6 +29,7 @@ LRESULT CALLBACK InstanceProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 struct TSingleInstance::Impl {
     TInstanceLock lock;
+    std::string problem; // the session's mutex needs no folder that could be untrusted
     HWND window = nullptr;
     std::function<void()> onActivate;
     ~Impl()
@@ -41,7 +42,7 @@ TSingleInstance::TSingleInstance() : impl_(std::make_unique<Impl>()) {}
 
 TSingleInstance::~TSingleInstance() = default;
 
-bool TSingleInstance::Acquire(std::function<void()> onActivate)
+TSingleInstance::Start TSingleInstance::Acquire(std::function<void()> onActivate)
 {
     if (impl_->lock.TryAcquire("Morvek_CSV")) {
         WNDCLASSEXW wc{};
@@ -55,7 +56,7 @@ bool TSingleInstance::Acquire(std::function<void()> onActivate)
                                           nullptr, nullptr, wc.hInstance, nullptr);
         ::SetWindowLongPtrW(impl_->window, GWLP_USERDATA,
                             reinterpret_cast<LONG_PTR>(&impl_->onActivate));
-        return true;
+        return Start::First;
     }
     // The first instance may still be starting: give it a moment to make its window.
     for (int attempt = 0; attempt < 50; ++attempt) {
@@ -65,11 +66,16 @@ bool TSingleInstance::Acquire(std::function<void()> onActivate)
             // It may bring its window to the foreground: the user started this one.
             ::AllowSetForegroundWindow(pid);
             ::PostMessageW(first, kActivate, 0, 0);
-            return false;
+            return Start::AnotherRuns;
         }
         ::Sleep(100);
     }
-    return false;
+    return Start::AnotherRuns;
+}
+
+const std::string& TSingleInstance::Problem() const
+{
+    return impl_->problem;
 }
 
 } // namespace plat

@@ -8,6 +8,7 @@
 namespace plat::ui::detail {
 struct MenuImpl {
     HMENU menu = ::CreatePopupMenu();
+    bool open = false;
     ~MenuImpl() { ::DestroyMenu(menu); }
 };
 struct MenuItemImpl {};
@@ -43,9 +44,12 @@ void TPopupMenu::Popup(int x, int y)
     HWND owner = plat::win::AppWindow();
     // The owner in the foreground: otherwise the menu stays open when the user
     // clicks elsewhere.
-    ::SetForegroundWindow(owner);
+    plat::win::BringApplicationForward();
+    impl_->open = true;
+    if (plat::win::LeaveMenusUntracked()) return;
     const UINT chosen = static_cast<UINT>(::TrackPopupMenu(
         impl_->menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, x, y, 0, owner, nullptr));
+    impl_->open = false;
     ::PostMessageW(owner, WM_NULL, 0, 0);
     if (chosen >= 1 && chosen <= items_.size()) plat::ui::testing::Choose(*items_[chosen - 1]);
 }
@@ -54,5 +58,16 @@ namespace plat::ui::testing {
 void Choose(TMenuItem& item)
 {
     plat::ui::RunEvent([&item] { item.Click(); });
+}
+
+bool MenuOpen(const TPopupMenu& menu)
+{
+    return menu.Impl().open;
+}
+
+void CloseMenu(TPopupMenu& menu)
+{
+    if (menu.Impl().open && !plat::win::LeaveMenusUntracked()) ::EndMenu();
+    menu.Impl().open = false;
 }
 } // namespace plat::ui::testing

@@ -84,4 +84,11 @@ bool TimerCounting(const TTimer& timer)
     return timer.Impl().counting;
 }
 
+bool TimerPrecise(const TTimer&)
+{
+    // SetTimer is never coalesced with other timers (SetCoalescableTimer is): the
+    // tick comes when the interval has run out, to the resolution of the system timer.
+    return true;
+}
+
 } // namespace plat::ui::testing

@@ -6,6 +6,7 @@
 
 #include "platform/ui/imglist.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/testing.h"
 
 // <shellapi.h> names the registry handle type too: as in win32.h, under its other name.
 #define HKEY WinHKEY
@@ -52,6 +53,24 @@ void OpenMenu(TTrayIcon& icon)
 }
 
 } // namespace
+
+std::function<void()>& ForegroundHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+bool& LeaveMenusUntracked()
+{
+    static bool untracked = false;
+    return untracked;
+}
+
+void BringApplicationForward()
+{
+    ::SetForegroundWindow(AppWindow());
+    if (ForegroundHook()) ForegroundHook()();
+}
 
 std::vector<TTrayIcon*>& TrayIcons()
 {
@@ -241,3 +260,26 @@ void TTrayIcon::Refresh()
     std::copy(tip.begin(), tip.end(), data.szTip);
     ::Shell_NotifyIconW(NIM_MODIFY, &data);
 }
+
+namespace plat::ui::testing {
+
+std::vector<TTrayIcon*> TrayIconsNow()
+{
+    return plat::win::TrayIcons();
+}
+
+void OpenTrayMenu(TTrayIcon& icon)
+{
+    // As the right button's release does, but the menu stays open without its modal
+    // loop until CloseMenu.
+    plat::win::LeaveMenusUntracked() = true;
+    plat::win::OpenMenu(icon);
+    plat::win::LeaveMenusUntracked() = false;
+}
+
+void SetForegroundHook(std::function<void()> hook)
+{
+    plat::win::ForegroundHook() = std::move(hook);
+}
+
+} // namespace plat::ui::testing

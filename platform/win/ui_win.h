@@ -56,6 +56,14 @@ bool DialogNavigation(MSG& msg);
 // Gets, translates and dispatches one message; false when WM_QUIT came.
 bool PumpOne();
 
+// The application's step to the foreground before its tray menu opens (always: that
+// is what makes the menu close when the user clicks elsewhere), with the tests' hook.
+void BringApplicationForward();
+std::function<void()>& ForegroundHook();
+// For the tests: a menu opened while this is set is marked open but not tracked
+// (TrackPopupMenu would hold the test in its modal loop until the menu closes).
+bool& LeaveMenusUntracked();
+
 // The message box presenter the UI installs.
 void PresentMessageBox(const String& text);
 

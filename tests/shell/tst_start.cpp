@@ -2,6 +2,8 @@
 // check's box is open, and something other than a store file in the store's place.
 #include "shell_support.h"
 
+#include <memory>
+
 #include <sys/stat.h>
 
 namespace shelltest {
@@ -32,7 +34,8 @@ TEST_P(MenuDuringTheLibraryCheck, DoesNothingAndTheProgramEndsWithoutACycle)
     const Missing c = GetParam();
     if (!c.communication) fs::remove(dir_ + "/Communication.dll");
     if (!c.gelmar) fs::remove(dir_ + "/Gelmar.dll");
-    QObject pending; // drops what the test schedules when the test ends
+    // Drops what the test schedules, should it not have run when the test ends.
+    const auto pending = std::make_shared<bool>(true);
     bool ranInTheBox = false;
     answers.push_back([&] {
         // The window is not known by name yet (the entry gets its reference once the
@@ -42,7 +45,9 @@ TEST_P(MenuDuringTheLibraryCheck, DoesNothingAndTheProgramEndsWithoutACycle)
         ASSERT_EQ(items.size(), 2u);
         ranInTheBox = true;
         // Should the settings window open after all, the tray's "Beenden" ends it.
-        QTimer::singleShot(0, &pending, [&items] { Choose(*items[1]); });
+        Soon([pending, &items] {
+            if (*pending) Choose(*items[1]);
+        });
         Choose(*items[0]); // "Einstellungen"
         Choose(*items[1]); // "Beenden"
     });
@@ -57,6 +62,7 @@ TEST_P(MenuDuringTheLibraryCheck, DoesNothingAndTheProgramEndsWithoutACycle)
     EXPECT_FALSE(fs::exists(store_)) << "nothing read or written";
     app_->Run(); // returns at once
     EXPECT_FALSE(f.Showing());
+    *pending = false;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,7 +85,8 @@ void PrintTo(const SpecialCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class SpecialStore : public ShellStoreFileTest, public ::testing::WithParamInterface<SpecialCase> {};
+class SpecialStore : public ShellStoreFileTest,
+                     public ::testing::WithParamInterface<SpecialCase> {};
 
 TEST_P(SpecialStore, StartsWithTheDesignStatesAndLeavesItAsItWas)
 {
