@@ -15,8 +15,13 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/corpus"
 cp "$corpus"/* "$scratch/corpus/"
 log="$findings/$name.log"
+# In runs of a minute or more the inputs may reach their full length at once: left to
+# itself libFuzzer lets them grow slowly, and the merge target then stayed at inputs
+# of about 45 bytes for five minutes, too short for a master list and a record file.
+length=()
+[ "$seconds" -ge 60 ] && length=(-len_control=0)
 status=0
-"$binary" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+"$binary" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 "${length[@]}" \
     -artifact_prefix="$findings/$name-" "$@" "$scratch/corpus" >"$log" 2>&1 || status=$?
 runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
 if [ "$status" -ne 0 ]; then
