@@ -41,10 +41,7 @@ const char* const kUsage =
 
 class StderrHost : public IMergeHost {
 public:
-    void Message(const String& text) override
-    {
-        plat::WriteText(stderr, ToUtf8(text) + "\n");
-    }
+    void Message(const String& text) override { plat::WriteText(stderr, ToUtf8(text) + "\n"); }
     void CloseMainWindow() override { closed = true; }
     bool closed = false;
 };

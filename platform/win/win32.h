@@ -27,8 +27,10 @@
 
 // Every Win32 header the Windows side needs comes in here, while HKEY is renamed.
 #define HKEY WinHKEY
+// clang-format off: <shellapi.h> needs <windows.h> before it, not sorted after it.
 #include <windows.h>
 #include <shellapi.h>
+// clang-format on
 #undef HKEY
 
 #undef DeleteFile
