@@ -27,7 +27,8 @@
 
 // Every Win32 header the Windows side needs comes in here, while HKEY is renamed.
 #define HKEY WinHKEY
-// clang-format off: <shellapi.h> needs <windows.h> before it, not sorted after it.
+// <shellapi.h> needs <windows.h> before it, so the two are not sorted.
+// clang-format off
 #include <windows.h>
 #include <shellapi.h>
 // clang-format on
