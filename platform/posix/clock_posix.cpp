@@ -1,20 +1,12 @@
-#include "platform/clock.h"
+// The clock on Linux: the local date and time from clock_gettime and localtime_r.
+#include "platform/clocksource.h"
 
 #include <ctime>
 
-namespace {
-std::function<TDateTimeParts()>& TestClock()
-{
-    static std::function<TDateTimeParts()> clock;
-    return clock;
-}
-} // namespace
+namespace plat::detail {
 
-namespace plat {
-
-TDateTimeParts Now()
+TDateTimeParts SystemNow()
 {
-    if (TestClock()) return TestClock()();
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     tm local{};
@@ -30,9 +22,4 @@ TDateTimeParts Now()
     return parts;
 }
 
-void SetClockForTesting(std::function<TDateTimeParts()> clock)
-{
-    TestClock() = std::move(clock);
-}
-
-} // namespace plat
+} // namespace plat::detail

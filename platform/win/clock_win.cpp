@@ -1,21 +1,12 @@
 // The clock on Windows: the local date and time from GetLocalTime.
-#include "platform/clock.h"
+#include "platform/clocksource.h"
 
 #include "platform/win/win32.h"
 
-namespace {
-std::function<TDateTimeParts()>& TestClock()
-{
-    static std::function<TDateTimeParts()> clock;
-    return clock;
-}
-} // namespace
+namespace plat::detail {
 
-namespace plat {
-
-TDateTimeParts Now()
+TDateTimeParts SystemNow()
 {
-    if (TestClock()) return TestClock()();
     SYSTEMTIME now{};
     ::GetLocalTime(&now);
     TDateTimeParts parts;
@@ -29,9 +20,4 @@ TDateTimeParts Now()
     return parts;
 }
 
-void SetClockForTesting(std::function<TDateTimeParts()> clock)
-{
-    TestClock() = std::move(clock);
-}
-
-} // namespace plat
+} // namespace plat::detail
