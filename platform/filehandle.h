@@ -26,8 +26,8 @@ std::int64_t NativeReadAt(NativeHandle handle, std::int64_t offset, void* buffer
                           std::size_t count);
 // True when every byte was written.
 bool NativeWrite(NativeHandle handle, const void* buffer, std::size_t count);
-// Writes the pieces one after the other without joining them; true when every byte
-// was written.
+// Writes the pieces one after the other, as one write of them joined would; true
+// when every byte was written.
 bool NativeWritev(NativeHandle handle, const TFile::Piece* pieces, std::size_t count);
 // Size in bytes, -1 on error.
 std::int64_t NativeSize(NativeHandle handle);

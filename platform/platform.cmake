@@ -24,7 +24,7 @@ else()
     set(MORVEK_PLATFORM_REGISTRY_SOURCES registry_regfile.cpp qt/regstore_qt.cpp)
     set(MORVEK_PLATFORM_LIBRARY_SOURCES posix/library_posix.cpp posix/guard_posix.cpp)
     set(MORVEK_PLATFORM_INSTANCE_SOURCES
-        posix/runtime_lock.cpp posix/instance_lock_posix.cpp qt/instance_qt.cpp)
+        posix/runtime_lock.cpp qt/instance_qt.cpp)
 endif()
 
 # The UI classes of platform/ui/ beneath their platform-free part: Qt Widgets and

@@ -1,5 +1,10 @@
-// What every TRegistry store shares: the test root below which key paths are taken.
+// What every TRegistry store shares: the key paths (below the test root when one is
+// set), the exceptions, and the accessor's open key.
 #include "registry.h"
+
+#include "codepage.h"
+#include "regfile.h"
+#include "registrystore.h"
 
 namespace {
 
@@ -13,12 +18,38 @@ String& TestRoot()
 
 namespace plat::registry {
 
-String RootedKeyPath(const String& key)
+std::optional<std::string> StoreKeyPath(HKEY root, const String& key)
 {
-    const String& root = TestRoot();
-    if (root.empty()) return key;
-    const String below = !key.empty() && key.front() == u'\\' ? key.substr(1) : key;
-    return below.empty() ? root : root + u"\\" + below;
+    if (root != HKEY_CURRENT_USER) return std::nullopt;
+    const String& testRoot = TestRoot();
+    String path = key;
+    if (!testRoot.empty()) {
+        const String below = !key.empty() && key.front() == u'\\' ? key.substr(1) : key;
+        path = below.empty() ? testRoot : testRoot + u"\\" + below;
+    }
+    return regfile::NormalizeKeyPath(ToUtf8(path));
+}
+
+namespace {
+String Quoted(const String& name)
+{
+    return u"„" + name + u"“";
+}
+} // namespace
+
+void RaiseMissing(const String& name)
+{
+    throw ERegistryException(u"Der Wert " + Quoted(name) + u" ist nicht vorhanden");
+}
+
+void RaiseMistyped(const String& name)
+{
+    throw ERegistryException(u"Ungültiger Datentyp für " + Quoted(name));
+}
+
+void RaiseNotSaved(const String& name, const String& reason)
+{
+    throw ERegistryException(u"Fehler beim Speichern von " + Quoted(name) + u": " + reason);
 }
 
 } // namespace plat::registry
@@ -31,3 +62,16 @@ void SetRegistryRootForTesting(const String& key)
 }
 
 } // namespace plat::testing
+
+TRegistry::TRegistry() = default;
+
+TRegistry::~TRegistry()
+{
+    CloseKey();
+}
+
+void TRegistry::CloseKey()
+{
+    currentKey_.clear();
+    open_ = false;
+}

@@ -11,6 +11,8 @@
 #include "types.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 using HKEY = std::uint32_t;
 inline constexpr HKEY HKEY_CURRENT_USER = 0x80000001u;
@@ -60,9 +62,11 @@ private:
 };
 
 namespace plat::registry {
-// The key path below HKEY_CURRENT_USER that a key path handed to TRegistry names:
-// below the test root when one is set. Every TRegistry store takes its paths from here.
-String RootedKeyPath(const String& key);
+// The key below HKEY_CURRENT_USER that a key path handed to TRegistry names, as the
+// stores hold it: UTF-8, normalised (no leading or closing backslash), below the test
+// root when one is set. None for another root or a path with an empty part. Every
+// TRegistry store takes its paths from here.
+std::optional<std::string> StoreKeyPath(HKEY root, const String& key);
 } // namespace plat::registry
 
 namespace plat::testing {

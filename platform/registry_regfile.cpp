@@ -2,6 +2,7 @@
 #include "registry.h"
 
 #include "codepage.h"
+#include "registrystore.h"
 #include "regstore.h"
 
 #include <memory>
@@ -11,16 +12,10 @@ namespace {
 
 using plat::regfile::Hive;
 using plat::regfile::Value;
-
-String Quoted(const String& name)
-{
-    return u"„" + name + u"“";
-}
-
-[[noreturn]] void Raise(const String& text)
-{
-    throw ERegistryException(text);
-}
+using plat::registry::RaiseMissing;
+using plat::registry::RaiseMistyped;
+using plat::registry::RaiseNotSaved;
+using plat::registry::StoreKeyPath;
 
 // A text the quoted form cannot carry exactly: line breaks, NUL, lone surrogates.
 bool NeedsHexForm(const String& text)
@@ -52,31 +47,12 @@ Value TextValue(const std::string& name, const String& text)
     return Value::Hex(name, plat::regfile::REG_SZ, std::move(bytes));
 }
 
-std::optional<std::string> KeyPath(HKEY root, const String& key)
-{
-    if (root != HKEY_CURRENT_USER) return std::nullopt;
-    return plat::regfile::NormalizeKeyPath(ToUtf8(plat::registry::RootedKeyPath(key)));
-}
-
 } // namespace
-
-TRegistry::TRegistry() = default;
-
-TRegistry::~TRegistry()
-{
-    CloseKey();
-}
-
-void TRegistry::CloseKey()
-{
-    currentKey_.clear();
-    open_ = false;
-}
 
 bool TRegistry::OpenKey(const String& key, bool canCreate)
 {
     CloseKey();
-    const auto path = KeyPath(RootKey, key);
+    const auto path = StoreKeyPath(RootKey, key);
     if (!path) return false;
     std::shared_ptr<const Hive> hive;
     if (plat::regstore::Read(hive) != plat::regstore::ReadStatus::Ok) return false;
@@ -96,7 +72,7 @@ bool TRegistry::OpenKey(const String& key, bool canCreate)
 
 bool TRegistry::KeyExists(const String& key)
 {
-    const auto path = KeyPath(RootKey, key);
+    const auto path = StoreKeyPath(RootKey, key);
     if (!path) return false;
     std::shared_ptr<const Hive> hive;
     if (plat::regstore::Read(hive) != plat::regstore::ReadStatus::Ok) return false;
@@ -105,7 +81,7 @@ bool TRegistry::KeyExists(const String& key)
 
 bool TRegistry::DeleteKey(const String& key)
 {
-    const auto path = KeyPath(RootKey, key);
+    const auto path = StoreKeyPath(RootKey, key);
     if (!path || path->empty()) return false;
     if (!plat::regstore::Writable()) return false;
     const auto error = plat::regstore::Update([&](Hive& h, std::string& why) {
@@ -124,20 +100,19 @@ String TRegistry::ReadString(const String& name)
     const Value* v = hive->FindValue(currentKey_, ToUtf8(name));
     if (!v) return {};
     auto text = v->AsText();
-    if (!text) Raise(u"Ungültiger Datentyp für " + Quoted(name));
+    if (!text) RaiseMistyped(name);
     return *text;
 }
 
 std::int32_t TRegistry::ReadInteger(const String& name)
 {
-    if (!open_) Raise(u"Der Wert " + Quoted(name) + u" ist nicht vorhanden");
+    if (!open_) RaiseMissing(name);
     std::shared_ptr<const Hive> hive;
-    if (plat::regstore::Read(hive) != plat::regstore::ReadStatus::Ok)
-        Raise(u"Der Wert " + Quoted(name) + u" ist nicht vorhanden");
+    if (plat::regstore::Read(hive) != plat::regstore::ReadStatus::Ok) RaiseMissing(name);
     const Value* v = hive->FindValue(currentKey_, ToUtf8(name));
-    if (!v) Raise(u"Der Wert " + Quoted(name) + u" ist nicht vorhanden");
+    if (!v) RaiseMissing(name);
     const auto number = v->AsDword();
-    if (!number) Raise(u"Ungültiger Datentyp für " + Quoted(name));
+    if (!number) RaiseMistyped(name);
     return static_cast<std::int32_t>(*number);
 }
 
@@ -145,7 +120,7 @@ namespace {
 
 void Write(bool open, const std::string& key, const String& name, Value value)
 {
-    if (!open) Raise(u"Fehler beim Speichern von " + Quoted(name) + u": kein Schlüssel geöffnet");
+    if (!open) RaiseNotSaved(name, u"kein Schlüssel geöffnet");
     const auto error = plat::regstore::Update([&](Hive& h, std::string& why) {
         if (!h.KeyExists(key)) {
             why = "der Schlüssel ist nicht mehr vorhanden";
@@ -154,8 +129,7 @@ void Write(bool open, const std::string& key, const String& name, Value value)
         h.SetValue(key, std::move(value));
         return true;
     });
-    if (!error.empty())
-        Raise(u"Fehler beim Speichern von " + Quoted(name) + u": " + FromUtf8(error));
+    if (!error.empty()) RaiseNotSaved(name, FromUtf8(error));
 }
 
 } // namespace

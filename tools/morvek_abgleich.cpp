@@ -131,8 +131,8 @@ int main(int argc, char** argv)
     switch (RunMerge(settings, Schluessel_Liste, Mengen_Liste, host)) {
     case MergeRunResult::SettingsUnusable: {
         // The window stays silent here; a script needs to know.
-        const std::string problem = ToUtf8(merge::CheckSettings(settings).problem);
-        std::fprintf(stderr, "morvek-abgleich: %s\n", problem.c_str());
+        plat::WriteText(stderr, "morvek-abgleich: " +
+                                    ToUtf8(merge::CheckSettings(settings).problem) + "\n");
         return 3;
     }
     case MergeRunResult::SettingsCollide:

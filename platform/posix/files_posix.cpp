@@ -176,6 +176,20 @@ std::string Lexical(const std::string& native)
     return out.empty() ? "/" : out;
 }
 
+// A folder prefix plus name, split at the last '/': the folder ("." without one) and
+// the name.
+struct FolderAndName {
+    AnsiString folder;
+    AnsiString name;
+};
+
+FolderAndName Split(const AnsiString& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == AnsiString::npos) return {".", path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
 // Whether two native names lead to the same file (see SameFile).
 bool SameNative(const std::string& a, const std::string& b)
 {
@@ -199,13 +213,9 @@ bool SameFile(const AnsiString& a, const AnsiString& b)
 bool MatchedBySearch(const AnsiString& pattern, const AnsiString& path)
 {
     if (path.empty()) return false;
-    const std::size_t ps = pattern.rfind('/'), fs = path.rfind('/');
-    const AnsiString patternFolder = ps == AnsiString::npos ? "." : pattern.substr(0, ps + 1);
-    const AnsiString folder = fs == AnsiString::npos ? "." : path.substr(0, fs + 1);
-    const AnsiString namePattern = ps == AnsiString::npos ? pattern : pattern.substr(ps + 1);
-    const AnsiString name = fs == AnsiString::npos ? path : path.substr(fs + 1);
-    return !name.empty() && Match(namePattern.c_str(), name.c_str()) &&
-           SameNative(Native(patternFolder), Native(folder));
+    const FolderAndName search = Split(pattern), file = Split(path);
+    return !file.name.empty() && Match(search.name.c_str(), file.name.c_str()) &&
+           SameNative(Native(search.folder), Native(file.folder));
 }
 
 bool FileExists(const AnsiString& path)
@@ -293,10 +303,9 @@ bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists)
 
 bool FindFirstMatch(const AnsiString& pattern, AnsiString& bareName)
 {
-    std::size_t slash = pattern.rfind('/');
-    AnsiString folder = slash == AnsiString::npos ? "." : pattern.substr(0, slash + 1);
-    AnsiString namePattern = slash == AnsiString::npos ? pattern : pattern.substr(slash + 1);
-    std::string nativeFolder = Native(folder);
+    const FolderAndName search = Split(pattern);
+    const AnsiString& namePattern = search.name;
+    std::string nativeFolder = Native(search.folder);
     DIR* dir = ::opendir(nativeFolder.c_str());
     if (!dir) return false;
     std::vector<AnsiString> names;
@@ -331,15 +340,7 @@ bool RemoveForCreateNew(const std::string& native)
 {
     struct stat st {};
     if (::lstat(native.c_str(), &st) != 0) return errno == ENOENT;
-    if (S_ISDIR(st.st_mode)) return false;
-    if (S_ISREG(st.st_mode)) {
-        int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd >= 0) {
-            bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-            ::close(fd);
-            if (held) return false;
-        }
-    }
+    if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && HeldByOther(native))) return false;
     return ::unlink(native.c_str()) == 0 || errno == ENOENT;
 }
 

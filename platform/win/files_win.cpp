@@ -21,20 +21,26 @@ DWORD Attributes(const std::wstring& path)
     return ::GetFileAttributesW(path.c_str());
 }
 
+// What a name leads to, links followed: its volume, file index and attributes.
+bool FileInfo(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info)
+{
+    HANDLE h =
+        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const BOOL ok = ::GetFileInformationByHandle(h, &info);
+    ::CloseHandle(h);
+    return ok != 0;
+}
+
 // The attributes of what a link points to (links are followed).
 DWORD FollowedAttributes(const std::wstring& path)
 {
     const DWORD attributes = Attributes(path);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return attributes;
-    HANDLE h =
-        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return INVALID_FILE_ATTRIBUTES;
     BY_HANDLE_FILE_INFORMATION info{};
-    const BOOL ok = ::GetFileInformationByHandle(h, &info);
-    ::CloseHandle(h);
-    return ok ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+    return FileInfo(path, info) ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
 }
 
 bool IsDir(const std::wstring& path)
@@ -164,24 +170,12 @@ bool IsRoot(const std::wstring& full)
     return FolderPrefixOf(full).empty() || FolderPrefixOf(full) == full || NameOf(full).empty();
 }
 
-// The volume and file index of what a name leads to, links followed.
-bool FileId(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info)
-{
-    HANDLE h =
-        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    const BOOL ok = ::GetFileInformationByHandle(h, &info);
-    ::CloseHandle(h);
-    return ok != 0;
-}
-
 // Whether two names lead to the same file (see SameFile): the same file of the same
 // volume when both exist, else the same name in the same folder.
 bool SameNative(const std::wstring& a, const std::wstring& b)
 {
     BY_HANDLE_FILE_INFORMATION ia{}, ib{};
-    if (FileId(a, ia) && FileId(b, ib))
+    if (FileInfo(a, ia) && FileInfo(b, ib))
         return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
                ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
     const std::wstring fa = FullPath(a), fb = FullPath(b);

@@ -1,7 +1,7 @@
 // The instance lock on Windows: a named mutex in the session's namespace
 // ("Local\<name>"). Whoever creates it first holds it; the system closes it with the
 // last handle, however the process ends.
-#include "platform/instancelock.h"
+#include "platform/win/instancelock.h"
 
 #include "platform/codepage.h"
 #include "platform/win/text_win.h"

@@ -3,7 +3,7 @@
 // it and posts it the request to activate.
 #include "platform/instance.h"
 
-#include "platform/instancelock.h"
+#include "platform/win/instancelock.h"
 #include "platform/win/win32.h"
 
 namespace plat {

@@ -7,6 +7,7 @@
 
 #include "platform/codepage.h"
 #include "platform/regfile.h"
+#include "platform/registrystore.h"
 #include "platform/win/text_win.h"
 #include "platform/win/win32.h"
 
@@ -19,15 +20,9 @@ using plat::regfile::REG_DWORD;
 using plat::regfile::REG_EXPAND_SZ;
 using plat::regfile::REG_SZ;
 
-String Quoted(const String& name)
-{
-    return u"„" + name + u"“";
-}
-
-[[noreturn]] void Raise(const String& text)
-{
-    throw ERegistryException(text);
-}
+using plat::registry::RaiseMissing;
+using plat::registry::RaiseMistyped;
+using plat::registry::RaiseNotSaved;
 
 String SystemMessage(LONG code)
 {
@@ -45,9 +40,7 @@ String SystemMessage(LONG code)
 
 std::optional<std::wstring> KeyPath(HKEY root, const String& key)
 {
-    if (root != HKEY_CURRENT_USER) return std::nullopt;
-    // Below the test root when one is set (the tests' scratch key).
-    const auto path = plat::regfile::NormalizeKeyPath(ToUtf8(plat::registry::RootedKeyPath(key)));
+    const auto path = plat::registry::StoreKeyPath(root, key);
     if (!path) return std::nullopt;
     return win::Wide(FromUtf8(*path));
 }
@@ -104,32 +97,17 @@ std::wstring KeyText(const std::string& utf8)
 void Write(bool open, const std::string& key, const String& name, DWORD type, const BYTE* data,
            DWORD size)
 {
-    if (!open) Raise(u"Fehler beim Speichern von " + Quoted(name) + u": kein Schlüssel geöffnet");
+    if (!open) RaiseNotSaved(name, u"kein Schlüssel geöffnet");
     TKey opened;
     LONG status = opened.Open(KeyText(key), KEY_SET_VALUE);
     if (status == ERROR_FILE_NOT_FOUND)
-        Raise(u"Fehler beim Speichern von " + Quoted(name) +
-              u": der Schlüssel ist nicht mehr vorhanden");
+        RaiseNotSaved(name, u"der Schlüssel ist nicht mehr vorhanden");
     if (status == ERROR_SUCCESS)
         status = ::RegSetValueExW(opened.get(), win::Wide(name).c_str(), 0, type, data, size);
-    if (status != ERROR_SUCCESS)
-        Raise(u"Fehler beim Speichern von " + Quoted(name) + u": " + SystemMessage(status));
+    if (status != ERROR_SUCCESS) RaiseNotSaved(name, SystemMessage(status));
 }
 
 } // namespace
-
-TRegistry::TRegistry() = default;
-
-TRegistry::~TRegistry()
-{
-    CloseKey();
-}
-
-void TRegistry::CloseKey()
-{
-    currentKey_.clear();
-    open_ = false;
-}
 
 bool TRegistry::OpenKey(const String& key, bool canCreate)
 {
@@ -176,7 +154,7 @@ String TRegistry::ReadString(const String& name)
     const LONG status = Query(opened.get(), win::Wide(name), value);
     if (status == ERROR_FILE_NOT_FOUND) return {};
     if (status != ERROR_SUCCESS || (value.type != REG_SZ && value.type != REG_EXPAND_SZ))
-        Raise(u"Ungültiger Datentyp für " + Quoted(name));
+        RaiseMistyped(name);
     String text;
     for (std::size_t i = 0; i + 1 < value.data.size(); i += 2) {
         const auto c = static_cast<char16_t>(value.data[i] | (value.data[i + 1] << 8));
@@ -188,15 +166,14 @@ String TRegistry::ReadString(const String& name)
 
 std::int32_t TRegistry::ReadInteger(const String& name)
 {
-    const String missing = u"Der Wert " + Quoted(name) + u" ist nicht vorhanden";
-    if (!open_) Raise(missing);
+    if (!open_) RaiseMissing(name);
     TKey opened;
-    if (opened.Open(KeyText(currentKey_), KEY_QUERY_VALUE) != ERROR_SUCCESS) Raise(missing);
+    if (opened.Open(KeyText(currentKey_), KEY_QUERY_VALUE) != ERROR_SUCCESS) RaiseMissing(name);
     TRawValue value;
     const LONG status = Query(opened.get(), win::Wide(name), value);
-    if (status == ERROR_FILE_NOT_FOUND) Raise(missing);
+    if (status == ERROR_FILE_NOT_FOUND) RaiseMissing(name);
     if (status != ERROR_SUCCESS || value.type != REG_DWORD || value.data.size() != 4)
-        Raise(u"Ungültiger Datentyp für " + Quoted(name));
+        RaiseMistyped(name);
     const std::uint32_t number = value.data[0] | (value.data[1] << 8) | (value.data[2] << 16) |
                                  (static_cast<std::uint32_t>(value.data[3]) << 24);
     return static_cast<std::int32_t>(number);

@@ -1,5 +1,5 @@
 // The instance lock: one holder at a time per name, free again once released.
-#include "platform/instancelock.h"
+#include "platform/win/instancelock.h"
 
 #include <gtest/gtest.h>
 

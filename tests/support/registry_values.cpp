@@ -13,7 +13,7 @@ namespace {
 
 std::string StorePath(const String& key)
 {
-    const auto path = plat::regfile::NormalizeKeyPath(ToUtf8(plat::registry::RootedKeyPath(key)));
+    const auto path = plat::registry::StoreKeyPath(HKEY_CURRENT_USER, key);
     if (!path) throw std::invalid_argument("no key path: " + ToUtf8(key));
     return *path;
 }

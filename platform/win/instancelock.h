@@ -1,7 +1,7 @@
 // Whether this process is the one running instance of the program in the user's
-// session. Linux: an exclusive flock in the user's runtime folder; Windows: a named
-// mutex in the session's namespace. Either way the system releases it however the
-// process ends. (Handing over to the running instance comes with the window.)
+// session: a named mutex in the session's namespace, which the system releases
+// however the process ends. TSingleInstance (win/instance_win.cpp) builds on it; on
+// Linux the runtime lock (posix/runtime_lock.h) has that part.
 #pragma once
 
 #include <cstdint>
