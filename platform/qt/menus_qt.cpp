@@ -54,11 +54,6 @@ void TPopupMenu::Popup(int x, int y)
 }
 
 namespace plat::ui::testing {
-void Choose(TMenuItem& item)
-{
-    plat::qt::RunEvent([&item] { item.Click(); });
-}
-
 bool MenuOpen(const TPopupMenu& menu)
 {
     return menu.Impl().menu.isVisible();

@@ -15,18 +15,6 @@ TTimer::TTimer() : impl_(std::make_unique<plat::ui::detail::TimerImpl>())
 
 TTimer::~TTimer() = default;
 
-void TTimer::SetEnabled(bool value)
-{
-    enabled_ = value;
-    Restart();
-}
-
-void TTimer::SetInterval(int value)
-{
-    interval_ = value;
-    Restart();
-}
-
 void TTimer::Restart()
 {
     if (enabled_ && interval_ > 0)
@@ -36,15 +24,6 @@ void TTimer::Restart()
 }
 
 namespace plat::ui::testing {
-
-void FireTimer(TTimer& timer)
-{
-    // After the session's end no further event starts work.
-    if (Application && Application->SessionEnded()) return;
-    plat::qt::RunEvent([&timer] {
-        if (timer.OnTimer) timer.OnTimer(&timer);
-    });
-}
 
 bool TimerCounting(const TTimer& timer)
 {

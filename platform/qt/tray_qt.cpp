@@ -165,14 +165,6 @@ void TTrayIcon::SetVisible(bool value)
     if (animate_) impl_->animation.start();
 }
 
-void TTrayIcon::Step()
-{
-    const int count = icons_ ? icons_->Count() : 0;
-    if (count == 0) return;
-    iconIndex_ = (iconIndex_ + 1) % count;
-    Refresh();
-}
-
 void TTrayIcon::Refresh()
 {
     TPixelImage image;

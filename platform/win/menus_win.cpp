@@ -55,10 +55,6 @@ void TPopupMenu::Popup(int x, int y)
 }
 
 namespace plat::ui::testing {
-void Choose(TMenuItem& item)
-{
-    plat::ui::RunEvent([&item] { item.Click(); });
-}
 
 bool MenuOpen(const TPopupMenu& menu)
 {

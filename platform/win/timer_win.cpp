@@ -46,18 +46,6 @@ TTimer::~TTimer()
     Timers().erase(impl_->id);
 }
 
-void TTimer::SetEnabled(bool value)
-{
-    enabled_ = value;
-    Restart();
-}
-
-void TTimer::SetInterval(int value)
-{
-    interval_ = value;
-    Restart();
-}
-
 void TTimer::Restart()
 {
     HWND window = plat::win::AppWindow();
@@ -69,15 +57,6 @@ void TTimer::Restart()
 }
 
 namespace plat::ui::testing {
-
-void FireTimer(TTimer& timer)
-{
-    // After the session's end no further event starts work.
-    if (Application && Application->SessionEnded()) return;
-    plat::ui::RunEvent([&timer] {
-        if (timer.OnTimer) timer.OnTimer(&timer);
-    });
-}
 
 bool TimerCounting(const TTimer& timer)
 {

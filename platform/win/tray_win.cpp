@@ -231,14 +231,6 @@ void TTrayIcon::SetVisible(bool value)
     if (animate_ && !impl_->animationTimer) StartAnimation(*impl_);
 }
 
-void TTrayIcon::Step()
-{
-    const int count = icons_ ? icons_->Count() : 0;
-    if (count == 0) return;
-    iconIndex_ = (iconIndex_ + 1) % count;
-    Refresh();
-}
-
 void TTrayIcon::Refresh()
 {
     HICON icon = nullptr;
