@@ -9,6 +9,7 @@ if(WIN32)
         win/clock_win.cpp
         win/locale_win.cpp
         win/console_win.cpp
+        win/text_win.cpp
         win/codepage_win.cpp)
     set(MORVEK_PLATFORM_REGISTRY_SOURCES win/registry_win.cpp)
     set(MORVEK_PLATFORM_LIBRARY_SOURCES win/library_win.cpp win/guard_win.cpp)

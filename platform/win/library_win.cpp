@@ -9,23 +9,10 @@ namespace plat {
 
 namespace {
 
-// The system's text for an error code, in the user's language, without the final
-// line break.
+// The system's text for an error code, with the code.
 std::string SystemMessage(DWORD code)
 {
-    wchar_t* text = nullptr;
-    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                         FORMAT_MESSAGE_IGNORE_INSERTS,
-                                     nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-    std::string message;
-    if (n > 0 && text != nullptr) {
-        message = ToUtf8(win::FromWide(text, n));
-        while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                    message.back() == ' ' || message.back() == '.'))
-            message.pop_back();
-    }
-    if (text != nullptr) ::LocalFree(text);
-    return message + " (" + std::to_string(code) + ")";
+    return ToUtf8(win::SystemMessage(code)) + " (" + std::to_string(code) + ")";
 }
 
 } // namespace
@@ -81,11 +68,6 @@ void TLibrary::Unload()
         ::FreeLibrary(reinterpret_cast<HMODULE>(handle_));
         handle_ = nullptr;
     }
-}
-
-std::string OrdinalSymbolName(int ordinal)
-{
-    return "#" + std::to_string(ordinal);
 }
 
 } // namespace plat

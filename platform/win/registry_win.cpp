@@ -24,17 +24,10 @@ using plat::registry::RaiseMissing;
 using plat::registry::RaiseMistyped;
 using plat::registry::RaiseNotSaved;
 
+// The system's text for an error code, or its number.
 String SystemMessage(LONG code)
 {
-    wchar_t* text = nullptr;
-    const DWORD n = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-    String message = n > 0 && text != nullptr ? win::FromWide(text, n) : String();
-    if (text != nullptr) ::LocalFree(text);
-    while (!message.empty() &&
-           (message.back() == u'\n' || message.back() == u'\r' || message.back() == u' '))
-        message.pop_back();
+    const String message = win::SystemMessage(static_cast<unsigned long>(code));
     return message.empty() ? u"Fehler " + FromUtf8(std::to_string(code)) : message;
 }
 

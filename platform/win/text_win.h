@@ -28,4 +28,8 @@ inline String FromWide(const std::wstring& text)
     return FromWide(text.data(), text.size());
 }
 
+// The system's text for an error code, in the user's language, without the closing
+// line break and full stop; empty when the system has none.
+String SystemMessage(unsigned long code);
+
 } // namespace win

@@ -5,6 +5,7 @@
 #include "platform/ui/extctrls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/native.h"
+#include "platform/win/text_win.h"
 #include "platform/win/win32.h"
 
 #include <functional>
@@ -67,14 +68,8 @@ bool& LeaveMenusUntracked();
 // The message box presenter the UI installs.
 void PresentMessageBox(const String& text);
 
-inline std::wstring Wide(const String& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
-inline String FromWide(const std::wstring& text)
-{
-    return String(text.begin(), text.end());
-}
+using ::win::FromWide;
+using ::win::Wide;
 String WindowText(HWND hwnd);
 
 } // namespace plat::win
