@@ -66,9 +66,32 @@ tray_icon() {
 wait_for 15 tray_icon >/dev/null || fail "no tray icon in the notification area"
 icon=$(tray_icon)
 
-open_menu() {
-    xdotool mousemove --window "$icon" 4 4 click 3
-    sleep 0.7
+# The menu: a visible window of the program, wider than the icon, not the settings window.
+tray_menu() {
+    local w geo
+    for w in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+        [ "$(xdotool getwindowname "$w" 2>/dev/null)" != 'Morvek Dateien' ] || continue
+        geo=$(xdotool getwindowgeometry "$w" 2>/dev/null | awk '/Geometry/ {print $2}')
+        [ -n "$geo" ] && [ "${geo%x*}" -gt 64 ] && { echo "$w"; return 0; }
+    done
+    return 1
+}
+# choose N: a right click on the icon, then a click on the Nth of the menu's two
+# items once the menu is shown. A click that comes while a cycle keeps the program
+# busy opens the menu late, so the menu is awaited rather than a fixed pause.
+choose() {
+    local try mx my mh
+    for try in 1 2 3; do
+        xdotool mousemove --window "$icon" 4 4 click 3
+        wait_for 5 tray_menu >/dev/null && break
+        [ "$try" -lt 3 ] || fail "a right click on the tray icon opened no menu"
+    done
+    read -r mx my mh < <(xdotool getwindowgeometry "$(tray_menu)" |
+        awk '/Position/ {split($2, p, ","); x = p[1]; y = p[2]} /Geometry/ {split($2, g, "x"); h = g[2]}
+             END {print x, y, h}')
+    xdotool mousemove $((mx + 30)) $((my + mh * (2 * $1 - 1) / 4))
+    sleep 0.3
+    xdotool click 1
 }
 
 settings_window() { xdotool search --onlyvisible --name '^Morvek Dateien$' 2>/dev/null | head -n 1; }
@@ -85,8 +108,7 @@ sleep 0.5
 kill -0 "$app" 2>/dev/null || fail "program ended after \"Beenden\" in the settings window"
 
 # Right click, "Einstellungen" (first item).
-open_menu
-xdotool key Down Return
+choose 1
 wait_for 10 settings_window >/dev/null || fail "settings window did not appear after \"Einstellungen\""
 win=$(settings_window)
 sleep 0.5
@@ -103,8 +125,7 @@ wait_for 10 no_settings_window || fail "settings window still shown after \"OK\"
 kill -0 "$app" 2>/dev/null || fail "program ended after \"OK\" in the settings window"
 
 # Right click, "Beenden" (second item): the program ends, the placement is saved.
-open_menu
-xdotool key Down Down Return
+choose 2
 wait_for 15 sh -c "! kill -0 $app 2>/dev/null" || fail "program still running after \"Beenden\""
 status=0
 wait "$app" || status=$?
