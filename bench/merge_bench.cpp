@@ -197,6 +197,31 @@ ProcessRun RunMergeInChild(const fs::path& dir)
     return run;
 }
 
+// One in-process merge of the given records into the master list dir/<name>-master.csv,
+// writing into dir/<name>/, through the reference or the indexed merge, mode 1.
+double TimeRun(bool reference, const fs::path& dir, const std::string& name,
+               const std::vector<std::string>& keys, const std::vector<std::string>& quantities)
+{
+    MergeSettings settings;
+    settings.Trennzeichen = u";";
+    settings.Modus = 1;
+    settings.CSV_Datei = FromUtf8((dir / (name + "-master.csv")).string());
+    settings.Ausgabepfad = FromUtf8((dir / name).string() + "/");
+    TStringList k, q;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        k.Add(FromAnsi(keys[i]));
+        q.Add(FromAnsi(quantities[i]));
+    }
+    SilentHost host;
+    const AnsiString output = Utf8ToAnsi((dir / name / "_temp.txt").string());
+    const auto start = Clock::now();
+    if (reference)
+        ReferenceMerge(';', output, settings, k, q, host);
+    else
+        Stammliste_Abgleichen(';', output, settings, k, q, host);
+    return Seconds(start);
+}
+
 // One merge of the given sizes through the reference or the indexed merge, in-process.
 double TimeMerge(bool reference, const fs::path& dir, std::size_t n, std::size_t m, unsigned seed)
 {
@@ -204,24 +229,7 @@ double TimeMerge(bool reference, const fs::path& dir, std::size_t n, std::size_t
     std::vector<std::string> keys, quantities;
     fs::create_directories(dir / "ref");
     Generate(dir / "ref-master.csv", dir / "ref" / "records.txt", n, m, rng, &keys, &quantities);
-    MergeSettings settings;
-    settings.Trennzeichen = u";";
-    settings.Modus = 1;
-    settings.CSV_Datei = FromUtf8((dir / "ref-master.csv").string());
-    settings.Ausgabepfad = FromUtf8((dir / "ref").string() + "/");
-    TStringList k, q;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        k.Add(FromAnsi(keys[i]));
-        q.Add(FromAnsi(quantities[i]));
-    }
-    SilentHost host;
-    const AnsiString output = Utf8ToAnsi((dir / "ref" / "_temp.txt").string());
-    const auto start = Clock::now();
-    if (reference)
-        ReferenceMerge(';', output, settings, k, q, host);
-    else
-        Stammliste_Abgleichen(';', output, settings, k, q, host);
-    return Seconds(start);
+    return TimeRun(reference, dir, "ref", keys, quantities);
 }
 
 // One in-process merge of the given record keys (quantity 1 each) into a master list
@@ -234,21 +242,7 @@ double TimeKeySet(const fs::path& dir, const std::vector<std::string>& keys)
         for (auto it = keys.rbegin(); it != keys.rend(); ++it)
             master << *it << ";1\r\n";
     }
-    MergeSettings settings;
-    settings.Trennzeichen = u";";
-    settings.Modus = 1;
-    settings.CSV_Datei = FromUtf8((dir / "keys-master.csv").string());
-    settings.Ausgabepfad = FromUtf8((dir / "keys").string() + "/");
-    TStringList k, q;
-    for (const std::string& key : keys) {
-        k.Add(FromAnsi(key));
-        q.Add(u"1");
-    }
-    SilentHost host;
-    const AnsiString output = Utf8ToAnsi((dir / "keys" / "_temp.txt").string());
-    const auto start = Clock::now();
-    Stammliste_Abgleichen(';', output, settings, k, q, host);
-    return Seconds(start);
+    return TimeRun(false, dir, "keys", keys, std::vector<std::string>(keys.size(), "1"));
 }
 
 double Median(std::vector<double> values)
