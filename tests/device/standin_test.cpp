@@ -1,9 +1,7 @@
 // The transfer cycle with the stand-in libraries build/bin/Gelmar.dll and
 // Communication.dll, loaded by the program's loader, over temporary device folders.
-#include "device_support.h"
+#include "standin_support.h"
 
-#include "device/GelmarLibrary.h"
-#include "device/Transfer.h"
 #include "platform/sysutils.h"
 
 #include <gtest/gtest.h>
@@ -20,60 +18,22 @@ namespace {
 const String kFailed = u"Fehler bei der Übertragung";
 const std::string kBackup = std::string("~") + kFixedStamp + ".txt";
 
-std::unique_ptr<IGelmar> LoadStandIn()
-{
-    std::string error;
-    auto library = LoadGelmarLibrary(MORVEK_BIN_DIR, error);
-    EXPECT_NE(library, nullptr) << error;
-    return library;
-}
-
-// Devices are the sub-folders of <tmp>/Geraete; the PC side is <tmp>/Sicherung,
-// <tmp>/Ausgabe and <tmp>/pc.
-class StandInTransfer : public ::testing::Test {
+// The PC side is <tmp>/Sicherung, <tmp>/Ausgabe and <tmp>/pc.
+class StandInTransfer : public StandInFixture {
 protected:
-    StandInTransfer() : host(log)
+    StandInTransfer()
     {
-        devices = dir.path() / "Geraete";
         backup = dir.path() / "Sicherung";
         output = dir.path() / "Ausgabe";
         pc = dir.path() / "pc";
-        for (const auto& folder : {devices, backup, output, pc})
+        for (const auto& folder : {backup, output, pc})
             fs::create_directories(folder);
-        setenv("GELMAR_GERAETE", devices.c_str(), 1);
-        library = LoadStandIn();
-        settings.Source_Datei = u"\\Daten\\~Inventur.txt";
         settings.Sicherungspfad = Text(backup, "/");
         settings.Ausgabepfad = Text(output, "/");
         settings.Lockup_Geraet = u"\\Lockup\\Neu\\Lockup.txt";
     }
-    ~StandInTransfer() override { unsetenv("GELMAR_GERAETE"); }
 
-    // A device folder holding a record file at relativePath (UTF-8, "/"-separated).
-    fs::path AddDevice(const std::string& name, const std::string& content,
-                       const std::string& relativePath = "Daten/~Inventur.txt")
-    {
-        const fs::path folder = devices / name;
-        fs::create_directories(folder);
-        if (!content.empty()) WriteText(folder / relativePath, content);
-        return folder;
-    }
-
-    void Run()
-    {
-        ASSERT_NE(library, nullptr);
-        RecordingGelmar recorder(*library, log);
-        RunTransfer(settings, recorder, buffers, host);
-    }
-
-    TempDir dir;
-    fs::path devices, backup, output, pc;
-    FixedClock clock;
-    CallLog log;
-    RecordingHost host;
-    std::unique_ptr<IGelmar> library;
-    TransferBuffers buffers;
-    TransferSettings settings;
+    fs::path backup, output, pc;
 };
 
 } // namespace

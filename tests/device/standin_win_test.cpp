@@ -1,10 +1,9 @@
 // The Windows side of the device transfer with the stand-in DLLs: Gelmar.dll loaded
 // by the program's loader and its operations resolved by ordinal, a fault inside a
 // vendor operation broken off by the guard, and 8-bit paths in the code page.
-#include "device_support.h"
+#include "standin_support.h"
 
 #include "device/GelmarLibrary.h"
-#include "device/Transfer.h"
 #include "platform/guard.h"
 #include "platform/library.h"
 
@@ -19,26 +18,8 @@ namespace {
 
 const std::string kBackup = std::string("~") + kFixedStamp + ".txt";
 
-class StandInWindows : public ::testing::Test {
+class StandInWindows : public StandInFixture {
 protected:
-    StandInWindows() : host(log)
-    {
-        devices = dir.path() / "Geraete";
-        fs::create_directories(devices);
-        setenv("GELMAR_GERAETE", devices.string().c_str(), 1);
-        std::string error;
-        library = LoadGelmarLibrary(MORVEK_BIN_DIR, error);
-        EXPECT_NE(library, nullptr) << error;
-        settings.Source_Datei = u"\\Daten\\~Inventur.txt";
-    }
-    ~StandInWindows() override { unsetenv("GELMAR_GERAETE"); }
-
-    fs::path AddDevice(const std::string& name, const std::string& content)
-    {
-        const fs::path folder = devices / name;
-        WriteText(folder / "Daten" / "~Inventur.txt", content);
-        return folder;
-    }
     // A PC folder under the scratch folder, as the folder setting's text.
     String Folder(const std::u16string& name)
     {
@@ -46,21 +27,6 @@ protected:
         fs::create_directories(folder);
         return FromUtf8(reinterpret_cast<const char*>((folder / "").u8string().c_str()));
     }
-    void Run()
-    {
-        ASSERT_NE(library, nullptr);
-        RecordingGelmar recorder(*library, log);
-        RunTransfer(settings, recorder, buffers, host);
-    }
-
-    TempDir dir;
-    fs::path devices;
-    FixedClock clock;
-    CallLog log;
-    RecordingHost host;
-    std::unique_ptr<IGelmar> library;
-    TransferBuffers buffers;
-    TransferSettings settings;
 };
 
 TEST(GelmarDll, ExportsTheEightOperationsByOrdinalOnly)
