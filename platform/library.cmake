@@ -1,7 +1,7 @@
 # The library loader (dlopen on Linux, LoadLibraryW on Windows), the guard around
 # calls into the vendor library, and the stand-in vendor libraries.
 morvek_platform_sources(library_side ${MORVEK_PLATFORM_LIBRARY_SOURCES})
-add_library(morvek_platform_library STATIC ${library_side})
+add_library(morvek_platform_library STATIC ${CMAKE_CURRENT_LIST_DIR}/guard.cpp ${library_side})
 target_include_directories(morvek_platform_library PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(morvek_platform_library PUBLIC morvek_platform_core PRIVATE ${CMAKE_DL_LIBS})
 

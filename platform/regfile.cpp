@@ -336,8 +336,34 @@ std::optional<std::u16string> Value::AsText() const
         return out;
     }
     if (form != Form::Hex) return std::nullopt;
+    return TextOfUtf16le(bytes.data(), bytes.size());
+}
+
+std::optional<std::uint32_t> Value::AsDword() const
+{
+    if (type != REG_DWORD) return std::nullopt;
+    if (form == Form::Dword) return dword;
+    if (form == Form::Hex && bytes.size() == 4) return DwordOfBytes(bytes.data());
+    return std::nullopt;
+}
+
+std::vector<std::uint8_t> Utf16leBytes(std::u16string_view text)
+{
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(text.size() * 2 + 2);
+    for (char16_t c : text) {
+        bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    bytes.push_back(0);
+    bytes.push_back(0);
+    return bytes;
+}
+
+std::u16string TextOfUtf16le(const std::uint8_t* bytes, std::size_t size)
+{
     std::u16string out;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    for (std::size_t i = 0; i + 1 < size; i += 2) {
         const auto unit = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
         if (unit == 0) break;
         out += unit;
@@ -345,16 +371,11 @@ std::optional<std::u16string> Value::AsText() const
     return out;
 }
 
-std::optional<std::uint32_t> Value::AsDword() const
+std::uint32_t DwordOfBytes(const std::uint8_t* bytes)
 {
-    if (type != REG_DWORD) return std::nullopt;
-    if (form == Form::Dword) return dword;
-    if (form == Form::Hex && bytes.size() == 4) {
-        return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-               (static_cast<std::uint32_t>(bytes[2]) << 16) |
-               (static_cast<std::uint32_t>(bytes[3]) << 24);
-    }
-    return std::nullopt;
+    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+           (static_cast<std::uint32_t>(bytes[2]) << 16) |
+           (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
 // --- Hive ------------------------------------------------------------------

@@ -117,4 +117,11 @@ bool NamesEqual(std::string_view a, std::string_view b);
 // are dropped. Empty optional for a path with an empty component.
 std::optional<std::string> NormalizeKeyPath(std::string_view path);
 
+// The bytes of a stored REG_SZ: the text in UTF-16LE and its terminating NUL.
+std::vector<std::uint8_t> Utf16leBytes(std::u16string_view text);
+// The text of stored REG_SZ bytes, up to the first NUL (an odd last byte is ignored).
+std::u16string TextOfUtf16le(const std::uint8_t* bytes, std::size_t size);
+// The number of the four bytes of a stored REG_DWORD (little-endian).
+std::uint32_t DwordOfBytes(const std::uint8_t* bytes);
+
 } // namespace plat::regfile

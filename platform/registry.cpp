@@ -52,6 +52,13 @@ void RaiseNotSaved(const String& name, const String& reason)
     throw ERegistryException(u"Fehler beim Speichern von " + Quoted(name) + u": " + reason);
 }
 
+void RaiseNoKeyOpen(const String& name)
+{
+    RaiseNotSaved(name, u"kein Schlüssel geöffnet");
+}
+
+const String kKeyGone = u"der Schlüssel ist nicht mehr vorhanden";
+
 } // namespace plat::registry
 
 namespace plat::testing {

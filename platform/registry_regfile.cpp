@@ -12,8 +12,10 @@ namespace {
 
 using plat::regfile::Hive;
 using plat::regfile::Value;
+using plat::registry::kKeyGone;
 using plat::registry::RaiseMissing;
 using plat::registry::RaiseMistyped;
+using plat::registry::RaiseNoKeyOpen;
 using plat::registry::RaiseNotSaved;
 using plat::registry::StoreKeyPath;
 
@@ -36,15 +38,7 @@ bool NeedsHexForm(const String& text)
 Value TextValue(const std::string& name, const String& text)
 {
     if (!NeedsHexForm(text)) return Value::Text(name, ToUtf8(text));
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(text.size() * 2 + 2);
-    for (char16_t c : text) {
-        bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(c >> 8));
-    }
-    bytes.push_back(0);
-    bytes.push_back(0);
-    return Value::Hex(name, plat::regfile::REG_SZ, std::move(bytes));
+    return Value::Hex(name, plat::regfile::REG_SZ, plat::regfile::Utf16leBytes(text));
 }
 
 } // namespace
@@ -120,10 +114,10 @@ namespace {
 
 void Write(bool open, const std::string& key, const String& name, Value value)
 {
-    if (!open) RaiseNotSaved(name, u"kein Schlüssel geöffnet");
+    if (!open) RaiseNoKeyOpen(name);
     const auto error = plat::regstore::Update([&](Hive& h, std::string& why) {
         if (!h.KeyExists(key)) {
-            why = "der Schlüssel ist nicht mehr vorhanden";
+            why = ToUtf8(kKeyGone);
             return false;
         }
         h.SetValue(key, std::move(value));

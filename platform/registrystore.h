@@ -12,4 +12,8 @@ namespace plat::registry {
 [[noreturn]] void RaiseMistyped(const String& name);
 // "Fehler beim Speichern von „name“: reason"
 [[noreturn]] void RaiseNotSaved(const String& name, const String& reason);
+// "Fehler beim Speichern von „name“: kein Schlüssel geöffnet"
+[[noreturn]] void RaiseNoKeyOpen(const String& name);
+// The reason for a value not saved because its open key has been removed meanwhile.
+extern const String kKeyGone;
 } // namespace plat::registry

@@ -11,7 +11,7 @@ namespace plat {
 
 class TBinarySemaphore {
 public:
-    explicit TBinarySemaphore(bool available = false) : available_(available) {}
+    TBinarySemaphore() = default;
     TBinarySemaphore(const TBinarySemaphore&) = delete;
     TBinarySemaphore& operator=(const TBinarySemaphore&) = delete;
 
@@ -33,7 +33,7 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool available_;
+    bool available_ = false;
 };
 
 } // namespace plat

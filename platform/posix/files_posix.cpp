@@ -5,6 +5,7 @@
 #include "platform/codepage.h"
 #include "platform/filehandle.h"
 #include "platform/files.h"
+#include "platform/wildcard.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -133,26 +134,7 @@ bool CopyVia(const std::string& from, const std::string& to, bool noReplace,
 
 bool Match(const char* pattern, const char* name)
 {
-    // Iterative '*' / '?' matcher with backtracking to the last star.
-    const char* star = nullptr;
-    const char* resume = nullptr;
-    while (*name) {
-        if (*pattern == '?' || (*pattern != '*' && *pattern == *name)) {
-            ++pattern;
-            ++name;
-        } else if (*pattern == '*') {
-            star = pattern++;
-            resume = name;
-        } else if (star) {
-            pattern = star + 1;
-            name = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (*pattern == '*')
-        ++pattern;
-    return *pattern == 0;
+    return detail::WildcardMatch(pattern, name, [](char a, char b) { return a == b; });
 }
 
 // An absolute path without "." parts, doubled or closing '/' ("/" stays).

@@ -3,23 +3,12 @@
 // reports it).
 #include "platform/guard.h"
 
-#include "platform/codepage.h"
-
-#include <cstdio>
-
 namespace plat::detail {
 
 bool RunGuarded(void (*call)(void*), void* context, std::uint32_t&)
 {
     call(context);
     return true;
-}
-
-void RaiseExternal(std::uint32_t code)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "Externe Ausnahme %08X", code);
-    throw EExternalException(FromUtf8(text), code);
 }
 
 } // namespace plat::detail

@@ -1,6 +1,7 @@
 // The system's ANSI code page on Windows (GetACP), and its conversions through
 // MultiByteToWideChar and WideCharToMultiByte.
 #include "platform/codepage_side.h"
+#include "platform/win/text_win.h"
 #include "platform/win/win32.h"
 
 namespace plat::codepage {
@@ -17,13 +18,13 @@ String SystemFromAnsi(std::string_view bytes, unsigned codePage)
     const int size = ::MultiByteToWideChar(codePage, 0, bytes.data(), n, nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
     if (size > 0) ::MultiByteToWideChar(codePage, 0, bytes.data(), n, wide.data(), size);
-    return String(wide.begin(), wide.end());
+    return win::FromWide(wide);
 }
 
 AnsiString SystemToAnsi(const String& text, unsigned codePage)
 {
     if (text.empty()) return {};
-    const std::wstring wide(text.begin(), text.end());
+    const std::wstring wide = win::Wide(text);
     const int n = static_cast<int>(wide.size());
     // No "best fit": a character the code page lacks must not become a similar one
     // ("ä" as "a" would name another file); it becomes '?'. UTF-8 and GB18030 know no

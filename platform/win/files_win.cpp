@@ -3,6 +3,7 @@
 // move or copy of it, fail with a sharing violation. Paths go to the wide functions.
 #include "platform/filehandle.h"
 #include "platform/files.h"
+#include "platform/wildcard.h"
 #include "platform/win/text_win.h"
 #include "platform/win/win32.h"
 
@@ -113,25 +114,8 @@ wchar_t Fold(wchar_t c)
 // '*' / '?' matching without regard to case, as the file system compares names.
 bool Match(const wchar_t* pattern, const wchar_t* name)
 {
-    const wchar_t* star = nullptr;
-    const wchar_t* resume = nullptr;
-    while (*name) {
-        if (*pattern == L'?' || (*pattern != L'*' && Fold(*pattern) == Fold(*name))) {
-            ++pattern;
-            ++name;
-        } else if (*pattern == L'*') {
-            star = pattern++;
-            resume = name;
-        } else if (star) {
-            pattern = star + 1;
-            name = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (*pattern == L'*')
-        ++pattern;
-    return *pattern == 0;
+    return detail::WildcardMatch(pattern, name,
+                                 [](wchar_t a, wchar_t b) { return Fold(a) == Fold(b); });
 }
 
 // Case-insensitive, as the file system compares names.
@@ -167,7 +151,8 @@ std::wstring FullPath(const std::wstring& path)
 
 bool IsRoot(const std::wstring& full)
 {
-    return FolderPrefixOf(full).empty() || FolderPrefixOf(full) == full || NameOf(full).empty();
+    // A prefix that is the whole path leaves an empty name.
+    return FolderPrefixOf(full).empty() || NameOf(full).empty();
 }
 
 // Whether two names lead to the same file (see SameFile): the same file of the same

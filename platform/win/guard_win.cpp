@@ -6,10 +6,8 @@
 // EExternalException in the caller.
 #include "platform/guard.h"
 
-#include "platform/codepage.h"
 #include "platform/win/win32.h"
 
-#include <cstdio>
 #include <mutex>
 
 namespace plat::detail {
@@ -117,17 +115,6 @@ bool RunGuarded(void (*call)(void*), void* context, std::uint32_t& code)
     current = guard.outer;
     code = guard.code;
     return completed;
-}
-
-void RaiseExternal(std::uint32_t code)
-{
-    char text[96];
-    std::snprintf(text, sizeof text,
-                  code == EXCEPTION_ACCESS_VIOLATION
-                      ? "Zugriffsverletzung in der Gerätebibliothek (Ausnahme %08X)"
-                      : "Externe Ausnahme %08X in der Gerätebibliothek",
-                  static_cast<unsigned>(code));
-    throw EExternalException(FromUtf8(text), code);
 }
 
 } // namespace plat::detail

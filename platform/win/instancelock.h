@@ -18,7 +18,7 @@ public:
 
     // Takes the lock of the given name without waiting. False when another holder
     // has it, in this process or another one of the user's session.
-    bool TryAcquire(const std::string& name = "Morvek_CSV");
+    bool TryAcquire(const std::string& name);
     bool Held() const { return handle_ != -1; }
     void Release();
 

@@ -1,6 +1,7 @@
 // Regional settings from the user's locale on Windows (GetLocaleInfoEx).
 #include "platform/sysutils.h"
 
+#include "platform/win/text_win.h"
 #include "platform/win/win32.h"
 
 namespace {
@@ -10,10 +11,7 @@ String Info(LCTYPE type)
     wchar_t buffer[128] = {};
     const int n = ::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, buffer, 128);
     if (n <= 1) return {};
-    String out;
-    for (int i = 0; i + 1 < n; ++i)
-        out += static_cast<char16_t>(buffer[i]);
-    return out;
+    return win::FromWide(buffer, static_cast<std::size_t>(n - 1));
 }
 
 // A Windows date or time picture ("dd.MM.yyyy", "HH:mm:ss", "h:mm tt") in the

@@ -20,22 +20,18 @@ using plat::regfile::REG_DWORD;
 using plat::regfile::REG_EXPAND_SZ;
 using plat::regfile::REG_SZ;
 
+using plat::registry::kKeyGone;
 using plat::registry::RaiseMissing;
 using plat::registry::RaiseMistyped;
+using plat::registry::RaiseNoKeyOpen;
 using plat::registry::RaiseNotSaved;
+using plat::registry::StoreKeyPath;
 
 // The system's text for an error code, or its number.
 String SystemMessage(LONG code)
 {
     const String message = win::SystemMessage(static_cast<unsigned long>(code));
     return message.empty() ? u"Fehler " + FromUtf8(std::to_string(code)) : message;
-}
-
-std::optional<std::wstring> KeyPath(HKEY root, const String& key)
-{
-    const auto path = plat::registry::StoreKeyPath(root, key);
-    if (!path) return std::nullopt;
-    return win::Wide(FromUtf8(*path));
 }
 
 // A key of the system, closed when the object goes.
@@ -90,11 +86,10 @@ std::wstring KeyText(const std::string& utf8)
 void Write(bool open, const std::string& key, const String& name, DWORD type, const BYTE* data,
            DWORD size)
 {
-    if (!open) RaiseNotSaved(name, u"kein Schlüssel geöffnet");
+    if (!open) RaiseNoKeyOpen(name);
     TKey opened;
     LONG status = opened.Open(KeyText(key), KEY_SET_VALUE);
-    if (status == ERROR_FILE_NOT_FOUND)
-        RaiseNotSaved(name, u"der Schlüssel ist nicht mehr vorhanden");
+    if (status == ERROR_FILE_NOT_FOUND) RaiseNotSaved(name, kKeyGone);
     if (status == ERROR_SUCCESS)
         status = ::RegSetValueExW(opened.get(), win::Wide(name).c_str(), 0, type, data, size);
     if (status != ERROR_SUCCESS) RaiseNotSaved(name, SystemMessage(status));
@@ -105,36 +100,38 @@ void Write(bool open, const std::string& key, const String& name, DWORD type, co
 bool TRegistry::OpenKey(const String& key, bool canCreate)
 {
     CloseKey();
-    const auto path = KeyPath(RootKey, key);
+    const auto path = StoreKeyPath(RootKey, key);
     if (!path) return false;
+    const std::wstring wide = KeyText(*path);
     TKey opened;
-    LONG status = opened.Open(*path, KEY_ALL_ACCESS);
+    LONG status = opened.Open(wide, KEY_ALL_ACCESS);
     if (status == ERROR_FILE_NOT_FOUND && canCreate) {
         TKey created;
-        status = created.Create(*path);
+        status = created.Create(wide);
     }
     if (status != ERROR_SUCCESS) return false;
-    currentKey_ = ToUtf8(win::FromWide(*path));
+    currentKey_ = *path;
     open_ = true;
     return true;
 }
 
 bool TRegistry::KeyExists(const String& key)
 {
-    const auto path = KeyPath(RootKey, key);
+    const auto path = StoreKeyPath(RootKey, key);
     if (!path) return false;
     TKey opened;
-    return opened.Open(*path, KEY_READ) == ERROR_SUCCESS;
+    return opened.Open(KeyText(*path), KEY_READ) == ERROR_SUCCESS;
 }
 
 bool TRegistry::DeleteKey(const String& key)
 {
-    const auto path = KeyPath(RootKey, key);
+    const auto path = StoreKeyPath(RootKey, key);
     if (!path || path->empty()) return false;
+    const std::wstring wide = KeyText(*path);
     // Given a key path, the system removes that key with everything in and below it;
     // the second call only takes the empty key where it stays behind.
-    if (::RegDeleteTreeW(win::kCurrentUser, path->c_str()) != ERROR_SUCCESS) return false;
-    ::RegDeleteKeyW(win::kCurrentUser, path->c_str());
+    if (::RegDeleteTreeW(win::kCurrentUser, wide.c_str()) != ERROR_SUCCESS) return false;
+    ::RegDeleteKeyW(win::kCurrentUser, wide.c_str());
     return true;
 }
 
@@ -148,13 +145,7 @@ String TRegistry::ReadString(const String& name)
     if (status == ERROR_FILE_NOT_FOUND) return {};
     if (status != ERROR_SUCCESS || (value.type != REG_SZ && value.type != REG_EXPAND_SZ))
         RaiseMistyped(name);
-    String text;
-    for (std::size_t i = 0; i + 1 < value.data.size(); i += 2) {
-        const auto c = static_cast<char16_t>(value.data[i] | (value.data[i + 1] << 8));
-        if (c == 0) break;
-        text += c;
-    }
-    return text;
+    return plat::regfile::TextOfUtf16le(value.data.data(), value.data.size());
 }
 
 std::int32_t TRegistry::ReadInteger(const String& name)
@@ -167,22 +158,12 @@ std::int32_t TRegistry::ReadInteger(const String& name)
     if (status == ERROR_FILE_NOT_FOUND) RaiseMissing(name);
     if (status != ERROR_SUCCESS || value.type != REG_DWORD || value.data.size() != 4)
         RaiseMistyped(name);
-    const std::uint32_t number = value.data[0] | (value.data[1] << 8) | (value.data[2] << 16) |
-                                 (static_cast<std::uint32_t>(value.data[3]) << 24);
-    return static_cast<std::int32_t>(number);
+    return static_cast<std::int32_t>(plat::regfile::DwordOfBytes(value.data.data()));
 }
 
 void TRegistry::WriteString(const String& name, const String& value)
 {
-    // The whole text and its terminating NUL, as the system stores a REG_SZ.
-    std::vector<BYTE> bytes;
-    bytes.reserve(value.size() * 2 + 2);
-    for (char16_t c : value) {
-        bytes.push_back(static_cast<BYTE>(c & 0xFF));
-        bytes.push_back(static_cast<BYTE>(c >> 8));
-    }
-    bytes.push_back(0);
-    bytes.push_back(0);
+    const std::vector<std::uint8_t> bytes = plat::regfile::Utf16leBytes(value);
     Write(open_, currentKey_, name, REG_SZ, bytes.data(), static_cast<DWORD>(bytes.size()));
 }
 
