@@ -35,10 +35,10 @@ AnsiString PartPath(const AnsiString& backupPath)
 // The backup copy's name: never one that is taken, for the copy or while it is fetched.
 AnsiString FreeBackupPath(const AnsiString& folder, const AnsiString& stamp)
 {
-    const AnsiString base = folder + "~" + stamp;
-    AnsiString path = base + ".txt";
+    const AnsiString first = folder + "~" + stamp + ".txt";
+    AnsiString path = first;
     for (int n = 2; NameTaken(path) || NameTaken(PartPath(path)); ++n)
-        path = base + "_" + std::to_string(n) + ".txt";
+        path = plat::NumberedName(first, n);
     return path;
 }
 

@@ -60,7 +60,8 @@ public:
     std::uint32_t Size() const { return static_cast<std::uint32_t>(keys_.size()); }
     // Makes room for this many keys at once, instead of growing step by step.
     void Reserve(std::size_t keys);
-    // For tests and the benchmark: the number of slots a look-up of the key visits.
+    // For tests: the number of slots a look-up of the key visits (the walk of Probe,
+    // counted).
     std::size_t ProbeLength(std::string_view key) const;
 
 private:

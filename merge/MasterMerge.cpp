@@ -192,7 +192,7 @@ private:
     void TakeOverRewindCopy()
     {
         if (!out_.Close()) Fail(WriteFailed(paths_.output));
-        if (plat::NameTaken(paths_.rewind)) plat::DeleteFile(paths_.rewind);
+        plat::DeleteFile(paths_.rewind); // whatever is under the name, if anything
         if (!plat::MoveFile(paths_.output, paths_.rewind))
             Fail(RenameFailed(paths_.output, paths_.rewind));
         if (!rewind_.Create(paths_.rewind)) Fail(FileCreateFailed(paths_.rewind));

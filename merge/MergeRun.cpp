@@ -55,11 +55,14 @@ MergeOutcome ReadRecordsAndMerge(const TStringList& lines, char separator,
 } // namespace
 
 MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_Liste,
-                        TStringList& Mengen_Liste, IMergeHost& host)
+                        TStringList& Mengen_Liste, IMergeHost& host, String* unusableBecause)
 {
     const merge::SettingsCheck check = merge::CheckSettings(settings);
     if (check.verdict != merge::SettingsVerdict::Colliding) lastCollision.clear();
-    if (check.verdict == merge::SettingsVerdict::Unusable) return MergeRunResult::SettingsUnusable;
+    if (check.verdict == merge::SettingsVerdict::Unusable) {
+        if (unusableBecause) *unusableBecause = check.problem;
+        return MergeRunResult::SettingsUnusable;
+    }
     if (check.verdict == merge::SettingsVerdict::Colliding) {
         if (check.problem != lastCollision) host.Message(check.problem);
         lastCollision = check.problem;

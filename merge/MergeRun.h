@@ -38,6 +38,8 @@ enum class MergeRunResult {
 };
 
 // One merge run. The two record lists belong to the caller (the main window); the
-// run fills them and leaves them empty.
+// run fills them and leaves them empty. With SettingsUnusable, unusableBecause (when
+// given) receives which setting and why, named by its caption.
 MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_Liste,
-                        TStringList& Mengen_Liste, IMergeHost& host);
+                        TStringList& Mengen_Liste, IMergeHost& host,
+                        String* unusableBecause = nullptr);

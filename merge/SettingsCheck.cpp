@@ -18,9 +18,9 @@ SettingsCheck Colliding(const String& problem)
 
 // A path is handled as ANSI text: a character without an ANSI byte would name
 // another file.
-bool Spelled(const String& text)
+bool Spelled(const String& text, const AnsiString& ansi)
 {
-    return FromAnsi(ToAnsi(text)) == text;
+    return FromAnsi(ansi) == text;
 }
 
 const String kNotSpelled = u" enthält Zeichen, die die ANSI-Codepage nicht kennt";
@@ -32,21 +32,25 @@ SettingsCheck CheckSettings(const MergeSettings& s)
     if (s.Nur_Geraet) return Unusable(u"\"Nur Gerät auslesen\" ist eingeschaltet");
     if (s.Trennzeichen.size() != 1)
         return Unusable(u"Trennzeichen \"" + s.Trennzeichen + u"\" ist nicht genau ein Zeichen");
-    if (!Spelled(s.CSV_Datei)) return Unusable(u"CSV-Datei " + s.CSV_Datei + kNotSpelled);
-    if (!plat::FileExists(ToAnsi(s.CSV_Datei)))
-        return Unusable(u"CSV-Datei " + s.CSV_Datei + u" fehlt oder ist keine Datei");
-    if (!Spelled(s.Ausgabepfad)) return Unusable(u"Ausgabe-Pfad " + s.Ausgabepfad + kNotSpelled);
-    if (!plat::DirectoryExists(ToAnsi(s.Ausgabepfad)))
-        return Unusable(u"Ausgabe-Pfad " + s.Ausgabepfad + u" ist kein Ordner");
-    if (!Spelled(s.Sicherungspfad))
-        return Unusable(u"Sicherungspfad " + s.Sicherungspfad + kNotSpelled);
-    if (!plat::DirectoryExists(ToAnsi(s.Sicherungspfad)))
-        return Unusable(u"Sicherungspfad " + s.Sicherungspfad + u" ist kein Ordner");
-    if (!Spelled(s.Export_Datei)) return Unusable(u"Export-Datei " + s.Export_Datei + kNotSpelled);
-
     const AnsiString master = ToAnsi(s.CSV_Datei);
+    const AnsiString outputFolder = ToAnsi(s.Ausgabepfad);
+    const AnsiString backupFolder = ToAnsi(s.Sicherungspfad);
     const AnsiString exportFile = ToAnsi(s.Export_Datei);
-    const AnsiString search = ToAnsi(s.Ausgabepfad) + "~*.txt";
+    if (!Spelled(s.CSV_Datei, master)) return Unusable(u"CSV-Datei " + s.CSV_Datei + kNotSpelled);
+    if (!plat::FileExists(master))
+        return Unusable(u"CSV-Datei " + s.CSV_Datei + u" fehlt oder ist keine Datei");
+    if (!Spelled(s.Ausgabepfad, outputFolder))
+        return Unusable(u"Ausgabe-Pfad " + s.Ausgabepfad + kNotSpelled);
+    if (!plat::DirectoryExists(outputFolder))
+        return Unusable(u"Ausgabe-Pfad " + s.Ausgabepfad + u" ist kein Ordner");
+    if (!Spelled(s.Sicherungspfad, backupFolder))
+        return Unusable(u"Sicherungspfad " + s.Sicherungspfad + kNotSpelled);
+    if (!plat::DirectoryExists(backupFolder))
+        return Unusable(u"Sicherungspfad " + s.Sicherungspfad + u" ist kein Ordner");
+    if (!Spelled(s.Export_Datei, exportFile))
+        return Unusable(u"Export-Datei " + s.Export_Datei + kNotSpelled);
+
+    const AnsiString search = outputFolder + "~*.txt";
     // The master list is never written.
     if (plat::SameFile(exportFile, master))
         return Colliding(u"Export-Datei " + s.Export_Datei + u" ist die CSV-Datei");
@@ -56,7 +60,7 @@ SettingsCheck CheckSettings(const MergeSettings& s)
         return Colliding(u"Export-Datei " + s.Export_Datei +
                          u" liegt im Ausgabe-Pfad unter einem Namen \"~*.txt\"");
     // The transfer's backup copies "~<stamp>.txt" would be merged a second time.
-    if (plat::MatchedBySearch(search, ToAnsi(s.Sicherungspfad) + "~0.txt"))
+    if (plat::MatchedBySearch(search, backupFolder + "~0.txt"))
         return Colliding(u"Sicherungspfad " + s.Sicherungspfad + u" ist der Ausgabe-Pfad");
     return {};
 }

@@ -4,7 +4,6 @@
 // with a fatal message, 2 usage error, 3 a setting is unusable or the settings make
 // the files collide (standard error says which).
 #include "merge/MergeRun.h"
-#include "merge/SettingsCheck.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/sysutils.h"
@@ -128,13 +127,12 @@ int main(int argc, char** argv)
     TStringList Schluessel_Liste;
     TStringList Mengen_Liste;
     StderrHost host;
-    switch (RunMerge(settings, Schluessel_Liste, Mengen_Liste, host)) {
-    case MergeRunResult::SettingsUnusable: {
+    String unusableBecause;
+    switch (RunMerge(settings, Schluessel_Liste, Mengen_Liste, host, &unusableBecause)) {
+    case MergeRunResult::SettingsUnusable:
         // The window stays silent here; a script needs to know.
-        plat::WriteText(stderr, "morvek-abgleich: " +
-                                    ToUtf8(merge::CheckSettings(settings).problem) + "\n");
+        plat::WriteText(stderr, "morvek-abgleich: " + ToUtf8(unusableBecause) + "\n");
         return 3;
-    }
     case MergeRunResult::SettingsCollide:
         return 3; // the run's message went to standard error
     case MergeRunResult::Ran:

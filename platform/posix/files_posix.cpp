@@ -158,20 +158,6 @@ std::string Lexical(const std::string& native)
     return out.empty() ? "/" : out;
 }
 
-// A folder prefix plus name, split at the last '/': the folder ("." without one) and
-// the name.
-struct FolderAndName {
-    AnsiString folder;
-    AnsiString name;
-};
-
-FolderAndName Split(const AnsiString& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == AnsiString::npos) return {".", path};
-    return {path.substr(0, slash + 1), path.substr(slash + 1)};
-}
-
 // Whether two native names lead to the same file (see SameFile).
 bool SameNative(const std::string& a, const std::string& b)
 {
@@ -195,9 +181,9 @@ bool SameFile(const AnsiString& a, const AnsiString& b)
 bool MatchedBySearch(const AnsiString& pattern, const AnsiString& path)
 {
     if (path.empty()) return false;
-    const FolderAndName search = Split(pattern), file = Split(path);
-    return !file.name.empty() && Match(search.name.c_str(), file.name.c_str()) &&
-           SameNative(Native(search.folder), Native(file.folder));
+    const AnsiString name = NameOf(path);
+    return !name.empty() && Match(NameOf(pattern).c_str(), name.c_str()) &&
+           SameNative(Native(FolderOf(pattern)), Native(FolderOf(path)));
 }
 
 bool FileExists(const AnsiString& path)
@@ -285,9 +271,8 @@ bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists)
 
 bool FindFirstMatch(const AnsiString& pattern, AnsiString& bareName)
 {
-    const FolderAndName search = Split(pattern);
-    const AnsiString& namePattern = search.name;
-    std::string nativeFolder = Native(search.folder);
+    const AnsiString namePattern = NameOf(pattern);
+    const std::string nativeFolder = Native(FolderOf(pattern));
     DIR* dir = ::opendir(nativeFolder.c_str());
     if (!dir) return false;
     std::vector<AnsiString> names;
