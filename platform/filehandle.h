@@ -19,19 +19,19 @@ void Step(const char* step, const AnsiString& path);
 
 // Opens without sharing, as TFile::Open describes for each mode. kNoHandle on failure.
 NativeHandle NativeOpen(const AnsiString& path, TFile::Mode mode);
-// Reads until count bytes came or the file ended; the count, -1 on error.
-std::int64_t NativeRead(NativeHandle handle, void* buffer, std::size_t count);
-// As NativeRead at an offset, leaving the read position alone.
+// Every read and write names its offset: the position of the sequential reads and
+// writes is TFile's, and the system's own file pointer is not used.
+// Reads at offset until count bytes came or the file ended; the count, -1 on error.
 std::int64_t NativeReadAt(NativeHandle handle, std::int64_t offset, void* buffer,
                           std::size_t count);
-// True when every byte was written.
-bool NativeWrite(NativeHandle handle, const void* buffer, std::size_t count);
-// Writes the pieces one after the other, as one write of them joined would; true
-// when every byte was written.
-bool NativeWritev(NativeHandle handle, const TFile::Piece* pieces, std::size_t count);
+// Writes at offset; true when every byte was written.
+bool NativeWriteAt(NativeHandle handle, std::int64_t offset, const void* buffer, std::size_t count);
+// Writes the pieces one after the other from offset, as one write of them joined
+// would; true when every byte was written.
+bool NativeWritevAt(NativeHandle handle, std::int64_t offset, const TFile::Piece* pieces,
+                    std::size_t count);
 // Size in bytes, -1 on error.
 std::int64_t NativeSize(NativeHandle handle);
-bool NativeSeek(NativeHandle handle, std::int64_t offset);
 // Starts sending the given range of written bytes to the disk without waiting for it
 // (a platform without such a call does nothing).
 void NativeStartWriteBack(NativeHandle handle, std::int64_t from, std::int64_t length);

@@ -1,6 +1,6 @@
-// The platform-free part of TFile: the read position, the write-back cadence, the
-// faults injected by tests and the step hook. The system calls sit behind the
-// native handle functions of platform/filehandle.h.
+// The platform-free part of TFile: the position of the sequential reads and writes, the write-back
+// cadence, the faults injected by tests and the step hook. The system calls sit behind the native
+// handle functions of platform/filehandle.h.
 #include "platform/files.h"
 #include "platform/filehandle.h"
 #include "platform/paths.h"
@@ -104,7 +104,7 @@ std::int64_t TFile::Size()
 
 bool TFile::Seek(std::int64_t offset)
 {
-    if (!IsOpen() || offset < 0 || !detail::NativeSeek(handle_, offset)) return false;
+    if (!IsOpen() || offset < 0) return false;
     position_ = offset;
     return true;
 }
@@ -116,7 +116,7 @@ std::int64_t TFile::Read(void* buffer, std::size_t count)
         if (position_ >= readFault_) return -1;
         count = std::min<std::size_t>(count, static_cast<std::size_t>(readFault_ - position_));
     }
-    const std::int64_t done = detail::NativeRead(handle_, buffer, count);
+    const std::int64_t done = detail::NativeReadAt(handle_, position_, buffer, count);
     if (done > 0) position_ += done;
     return done;
 }
@@ -141,7 +141,7 @@ bool TFile::Write(const void* buffer, std::size_t count)
         count = position_ >= writeFault_ ? 0 : static_cast<std::size_t>(writeFault_ - position_);
         faulted = true;
     }
-    if (!detail::NativeWrite(handle_, buffer, count)) return false;
+    if (!detail::NativeWriteAt(handle_, position_, buffer, count)) return false;
     position_ += static_cast<std::int64_t>(count);
     StartWriteBack();
     return !faulted;
@@ -159,7 +159,7 @@ bool TFile::WritePieces(const Piece* pieces, std::size_t count)
     }
     detail::Step("write", path_);
     written_ = true;
-    if (!detail::NativeWritev(handle_, pieces, count)) return false;
+    if (!detail::NativeWritevAt(handle_, position_, pieces, count)) return false;
     for (std::size_t i = 0; i < count; ++i)
         position_ += static_cast<std::int64_t>(pieces[i].size);
     StartWriteBack();

@@ -336,22 +336,6 @@ NativeHandle NativeOpen(const AnsiString& path, TFile::Mode mode)
     return fd;
 }
 
-std::int64_t NativeRead(NativeHandle handle, void* buffer, std::size_t count)
-{
-    char* out = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::read(Fd(handle), out + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<std::int64_t>(done);
-}
-
 std::int64_t NativeReadAt(NativeHandle handle, std::int64_t offset, void* buffer, std::size_t count)
 {
     char* out = static_cast<char*>(buffer);
@@ -369,12 +353,24 @@ std::int64_t NativeReadAt(NativeHandle handle, std::int64_t offset, void* buffer
     return static_cast<std::int64_t>(done);
 }
 
-bool NativeWrite(NativeHandle handle, const void* buffer, std::size_t count)
+bool NativeWriteAt(NativeHandle handle, std::int64_t offset, const void* buffer, std::size_t count)
 {
-    return WriteAll(Fd(handle), static_cast<const char*>(buffer), count);
+    const char* data = static_cast<const char*>(buffer);
+    while (count > 0) {
+        const ssize_t n = ::pwrite(Fd(handle), data, count, offset);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        offset += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
-bool NativeWritev(NativeHandle handle, const TFile::Piece* pieces, std::size_t count)
+bool NativeWritevAt(NativeHandle handle, std::int64_t offset, const TFile::Piece* pieces,
+                    std::size_t count)
 {
     std::vector<iovec> vec;
     vec.reserve(std::min<std::size_t>(count, IOV_MAX));
@@ -388,12 +384,13 @@ bool NativeWritev(NativeHandle handle, const TFile::Piece* pieces, std::size_t c
         }
         std::size_t first = 0;
         while (first < vec.size()) {
-            const ssize_t n =
-                ::writev(Fd(handle), vec.data() + first, static_cast<int>(vec.size() - first));
+            const ssize_t n = ::pwritev(Fd(handle), vec.data() + first,
+                                        static_cast<int>(vec.size() - first), offset);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 return false;
             }
+            offset += n;
             // A short write: go on behind the bytes that were written.
             auto done = static_cast<std::size_t>(n);
             while (first < vec.size() && done >= vec[first].iov_len)
@@ -412,11 +409,6 @@ std::int64_t NativeSize(NativeHandle handle)
     struct stat st {};
     if (::fstat(Fd(handle), &st) != 0) return -1;
     return st.st_size;
-}
-
-bool NativeSeek(NativeHandle handle, std::int64_t offset)
-{
-    return ::lseek(Fd(handle), offset, SEEK_SET) >= 0;
 }
 
 void NativeStartWriteBack(NativeHandle handle, std::int64_t from, std::int64_t length)

@@ -1,27 +1,21 @@
 // The native side of TFile on Windows (platform/filehandle.h). A file is opened with
 // share mode 0: every other open of it fails with a sharing violation until it is
-// closed. Every read and write names its offset, so a positioned read (ReadAt) never
-// moves the position of the sequential reads, which the handle keeps itself.
+// closed. The native handle is the system's handle itself.
 #include "platform/filehandle.h"
 #include "platform/win/text_win.h"
 #include "platform/win/win32.h"
 
-#include <atomic>
-#include <limits>
+#include <algorithm>
 #include <vector>
 
 namespace plat::detail {
 
 namespace {
 
-struct OpenFile {
-    HANDLE handle;
-    std::atomic<std::int64_t> position{0};
-};
-
-OpenFile* File(NativeHandle handle)
+// INVALID_HANDLE_VALUE is kNoHandle.
+HANDLE File(NativeHandle handle)
 {
-    return reinterpret_cast<OpenFile*>(handle);
+    return reinterpret_cast<HANDLE>(handle);
 }
 
 OVERLAPPED At(std::int64_t offset)
@@ -110,32 +104,21 @@ NativeHandle NativeOpen(const AnsiString& path, TFile::Mode mode)
             return kNoHandle;
         }
     }
-    auto* file = new OpenFile{h};
-    return reinterpret_cast<NativeHandle>(file);
-}
-
-std::int64_t NativeRead(NativeHandle handle, void* buffer, std::size_t count)
-{
-    OpenFile* file = File(handle);
-    const std::int64_t done = ReadFrom(file->handle, file->position, buffer, count);
-    if (done > 0) file->position += done;
-    return done;
+    return reinterpret_cast<NativeHandle>(h);
 }
 
 std::int64_t NativeReadAt(NativeHandle handle, std::int64_t offset, void* buffer, std::size_t count)
 {
-    return ReadFrom(File(handle)->handle, offset, buffer, count);
+    return ReadFrom(File(handle), offset, buffer, count);
 }
 
-bool NativeWrite(NativeHandle handle, const void* buffer, std::size_t count)
+bool NativeWriteAt(NativeHandle handle, std::int64_t offset, const void* buffer, std::size_t count)
 {
-    OpenFile* file = File(handle);
-    if (!WriteAt(file->handle, file->position, buffer, count)) return false;
-    file->position += static_cast<std::int64_t>(count);
-    return true;
+    return WriteAt(File(handle), offset, buffer, count);
 }
 
-bool NativeWritev(NativeHandle handle, const TFile::Piece* pieces, std::size_t count)
+bool NativeWritevAt(NativeHandle handle, std::int64_t offset, const TFile::Piece* pieces,
+                    std::size_t count)
 {
     // WriteFileGather needs unbuffered, page-aligned writes, so the pieces are joined
     // here: small ones (a changed quantity between two runs of the list) into one
@@ -148,7 +131,8 @@ bool NativeWritev(NativeHandle handle, const TFile::Piece* pieces, std::size_t c
     joined.clear();
     const auto flush = [&] {
         if (joined.empty()) return true;
-        const bool ok = NativeWrite(handle, joined.data(), joined.size());
+        const bool ok = WriteAt(File(handle), offset, joined.data(), joined.size());
+        offset += static_cast<std::int64_t>(joined.size());
         joined.clear();
         return ok;
     };
@@ -156,7 +140,8 @@ bool NativeWritev(NativeHandle handle, const TFile::Piece* pieces, std::size_t c
         const TFile::Piece& piece = pieces[i];
         if (piece.size == 0) continue;
         if (piece.size >= kDirect) {
-            if (!flush() || !NativeWrite(handle, piece.data, piece.size)) return false;
+            if (!flush() || !WriteAt(File(handle), offset, piece.data, piece.size)) return false;
+            offset += static_cast<std::int64_t>(piece.size);
             continue;
         }
         if (joined.size() + piece.size > kBuffer && !flush()) return false;
@@ -169,14 +154,8 @@ bool NativeWritev(NativeHandle handle, const TFile::Piece* pieces, std::size_t c
 std::int64_t NativeSize(NativeHandle handle)
 {
     LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(File(handle)->handle, &size)) return -1;
+    if (!::GetFileSizeEx(File(handle), &size)) return -1;
     return size.QuadPart;
-}
-
-bool NativeSeek(NativeHandle handle, std::int64_t offset)
-{
-    File(handle)->position = offset;
-    return true;
 }
 
 void NativeStartWriteBack(NativeHandle, std::int64_t, std::int64_t)
@@ -186,15 +165,12 @@ void NativeStartWriteBack(NativeHandle, std::int64_t, std::int64_t)
 
 bool NativeSync(NativeHandle handle)
 {
-    return ::FlushFileBuffers(File(handle)->handle) != 0;
+    return ::FlushFileBuffers(File(handle)) != 0;
 }
 
 bool NativeClose(NativeHandle handle)
 {
-    OpenFile* file = File(handle);
-    const bool ok = ::CloseHandle(file->handle) != 0;
-    delete file;
-    return ok;
+    return ::CloseHandle(File(handle)) != 0;
 }
 
 } // namespace plat::detail
