@@ -6,6 +6,7 @@
 add_library(morvek_ui_neutral OBJECT
     ${CMAKE_CURRENT_LIST_DIR}/ui/application.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/forms.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ui/controls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ui/extctrls.cpp
 )
 target_include_directories(morvek_ui_neutral PUBLIC ${PROJECT_SOURCE_DIR})

@@ -4,10 +4,8 @@
 
 #include "platform/dialogs.h"
 #include "platform/posix/signals.h"
-#include "platform/ui/native.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QSessionManager>
@@ -20,12 +18,17 @@ namespace {
 using plat::qt::FromQ;
 using plat::qt::ToQ;
 
-std::string ProgramPath()
+// Read once: the title asks for it every second, and once the program file has been
+// replaced on disk the link names the old one as "... (deleted)".
+const std::string& ProgramPath()
 {
-    char buffer[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return "morvek-csv";
-    return std::string(buffer, static_cast<std::size_t>(n));
+    static const std::string path = [] {
+        char buffer[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+        if (n <= 0) return std::string("morvek-csv");
+        return std::string(buffer, static_cast<std::size_t>(n));
+    }();
+    return path;
 }
 
 // Application-wide: the right mouse button released over the tray icon opens its
@@ -37,7 +40,7 @@ public:
         if (event->type() == QEvent::MouseButtonRelease &&
             static_cast<QMouseEvent*>(event)->button() == Qt::RightButton &&
             watched->inherits("QSystemTrayIconSys")) {
-            for (TTrayIcon* icon : plat::qt::TrayIcons()) {
+            for (TTrayIcon* icon : plat::ui::TrayIcons()) {
                 if (icon->Visible()) {
                     plat::qt::OpenTrayMenu(*icon);
                     break;
@@ -141,14 +144,6 @@ void TApplication::ProcessMessages()
 std::string TApplication::ExeName() const
 {
     return ProgramPath();
-}
-
-String TApplication::Title() const
-{
-    if (!title_.empty()) return title_;
-    const QString path =
-        qApp ? QCoreApplication::applicationFilePath() : QString::fromStdString(ProgramPath());
-    return plat::ui::TitleFromFileName(FromQ(QFileInfo(path).fileName()));
 }
 
 void TApplication::SetIcon(TPixelImage icon)

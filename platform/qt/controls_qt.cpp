@@ -57,7 +57,7 @@ void TEdit::SetText(const String& text)
 TCheckBox::TCheckBox(TWinControl* parent) : TControl(parent, Make<QCheckBox>(parent))
 {
     QObject::connect(WidgetOf<QCheckBox>(*this), &QCheckBox::clicked, [this] {
-        plat::qt::RunEvent([this] {
+        plat::ui::RunEvent([this] {
             if (OnClick) OnClick(this);
         });
     });
@@ -115,7 +115,7 @@ TButton::TButton(TWinControl* parent) : TControl(parent, Make<QPushButton>(paren
     button->setAutoDefault(false);
     button->setDefault(false);
     QObject::connect(button, &QPushButton::clicked,
-                     [this] { plat::qt::RunEvent([this] { Click(); }); });
+                     [this] { plat::ui::RunEvent([this] { Click(); }); });
 }
 String TButton::Caption() const
 {
@@ -124,10 +124,6 @@ String TButton::Caption() const
 void TButton::SetCaption(const String& text)
 {
     WidgetOf<QPushButton>(*this)->setText(ToQ(text));
-}
-void TButton::Click()
-{
-    if (OnClick) OnClick(this);
 }
 
 // ---- TPanel ----
@@ -166,11 +162,11 @@ void LayOut(ControlImpl& impl)
     QWidget* box = impl.widget.data();
     const int count = static_cast<int>(impl.parts.size());
     if (!box || count == 0) return;
-    const int top = 4;
-    const int rowHeight = std::max(17, (box->height() - top - 4) / count);
     for (int i = 0; i < count; ++i) {
-        if (QWidget* b = impl.parts[static_cast<std::size_t>(i)].data())
-            b->setGeometry(8, top + i * rowHeight + (rowHeight - 17) / 2, box->width() - 16, 17);
+        if (QWidget* b = impl.parts[static_cast<std::size_t>(i)].data()) {
+            const auto place = plat::ui::RadioButtonPlace(i, count, box->width(), box->height());
+            b->setGeometry(place.left, place.top, place.width, place.height);
+        }
     }
 }
 

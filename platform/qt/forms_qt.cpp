@@ -1,8 +1,6 @@
 // TControl, TWinControl and TForm over Qt widgets.
 #include "platform/qt/ui_qt.h"
 
-#include "platform/ui/native.h"
-
 #include <QCloseEvent>
 #include <QFile>
 #include <QFontDatabase>
@@ -63,7 +61,7 @@ void FormDialog::closeEvent(QCloseEvent* event)
     // The window manager or the desktop asks the window to close: the form decides.
     event->ignore();
     TForm* owner = owner_;
-    RunEvent([owner] { owner->Close(); });
+    plat::ui::RunEvent([owner] { owner->Close(); });
 }
 
 void FormDialog::keyPressEvent(QKeyEvent* event)
@@ -234,11 +232,6 @@ void TForm::Show()
         break;
     }
     d->activateWindow();
-}
-
-void TForm::ShowAsMain()
-{
-    Show();
 }
 
 void TForm::Hide()

@@ -30,11 +30,6 @@ void TMenuItem::SetCaption(const String& text)
     impl_->action.setText(plat::qt::ToQ(text));
 }
 
-void TMenuItem::Click()
-{
-    if (OnClick) OnClick(this);
-}
-
 TPopupMenu::TPopupMenu() : impl_(std::make_unique<plat::ui::detail::MenuImpl>())
 {
     impl_->menu.setFont(plat::qt::FormFont());

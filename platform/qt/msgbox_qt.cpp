@@ -1,7 +1,6 @@
 // The plain modal message box with an OK button, and the test seams of the controls.
 #include "platform/qt/ui_qt.h"
 
-#include "platform/ui/native.h"
 #include "platform/ui/testing.h"
 
 #include <QCheckBox>
@@ -30,9 +29,8 @@ void PresentMessageBox(const String& text)
     if (Application && Application->SessionEnded()) return;
     // Modal to the main window when it is shown; the tray icon and its menu stay
     // usable while the box waits.
-    QWidget* parent = nullptr;
-    if (Application && Application->MainForm() && Application->MainForm()->Showing())
-        parent = Application->MainForm()->Impl().widget.data();
+    TForm* main = plat::ui::ShownMainForm();
+    QWidget* parent = main ? main->Impl().widget.data() : nullptr;
     QMessageBox box(QMessageBox::NoIcon, ToQ(Application ? Application->Title() : String()),
                     ToQ(text), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
@@ -58,11 +56,6 @@ void CloseOpenMessageBoxes()
 } // namespace plat::ui::native
 
 namespace plat::ui::testing {
-
-void Press(TButton& button)
-{
-    plat::qt::RunEvent([&button] { button.Click(); });
-}
 
 void Press(TCheckBox& box)
 {

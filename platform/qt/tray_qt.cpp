@@ -1,46 +1,27 @@
-// TTrayIcon over QSystemTrayIcon, and TImageList.
+// TTrayIcon over QSystemTrayIcon.
 #include "platform/qt/ui_qt.h"
 
 #include "platform/ui/imglist.h"
 #include "platform/ui/menus.h"
-
 #include "platform/ui/testing.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-
-int TImageList::Add(TPixelImage image)
-{
-    images_.push_back(std::move(image));
-    return Count() - 1;
-}
 
 namespace plat::qt {
-
-std::vector<TTrayIcon*>& TrayIcons()
-{
-    static std::vector<TTrayIcon*> icons;
-    return icons;
-}
-
-namespace {
-std::function<void()> g_foregroundHook;
-} // namespace
 
 // The application's windows come to the front: the main form when it is shown, else
 // another shown window of the application (a message box of a cycle). With none
 // shown there is nothing to raise here; the menu takes the input itself when it opens.
 void BringApplicationForward()
 {
-    if (g_foregroundHook) g_foregroundHook();
+    plat::ui::RunForegroundHook();
     QWidget* window = nullptr;
-    if (Application && Application->MainForm() && Application->MainForm()->Showing()) {
-        window = Application->MainForm()->Impl().widget.data();
+    if (TForm* main = plat::ui::ShownMainForm()) {
+        window = main->Impl().widget.data();
     } else {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip) {
@@ -69,19 +50,9 @@ void OpenTrayMenu(TTrayIcon& icon)
 
 namespace plat::ui::testing {
 
-std::vector<TTrayIcon*> TrayIconsNow()
-{
-    return plat::qt::TrayIcons();
-}
-
 void OpenTrayMenu(TTrayIcon& icon)
 {
     plat::qt::OpenTrayMenu(icon);
-}
-
-void SetForegroundHook(std::function<void()> hook)
-{
-    plat::qt::g_foregroundHook = std::move(hook);
 }
 
 } // namespace plat::ui::testing
@@ -106,13 +77,12 @@ TrayIconImpl::TrayIconImpl(TTrayIcon* o) : owner(o)
 
 TTrayIcon::TTrayIcon() : impl_(std::make_unique<plat::ui::detail::TrayIconImpl>(this))
 {
-    plat::qt::TrayIcons().push_back(this);
+    plat::ui::TrayIcons().push_back(this);
 }
 
 TTrayIcon::~TTrayIcon()
 {
-    auto& icons = plat::qt::TrayIcons();
-    icons.erase(std::remove(icons.begin(), icons.end(), this), icons.end());
+    std::erase(plat::ui::TrayIcons(), this);
     impl_->animation.stop();
     impl_->tray.hide();
 }
@@ -121,16 +91,6 @@ void TTrayIcon::SetIcons(TImageList* icons)
 {
     icons_ = icons;
     Refresh();
-}
-
-void TTrayIcon::SetPopupMenu(TPopupMenu* menu)
-{
-    menu_ = menu;
-}
-
-String TTrayIcon::Hint() const
-{
-    return Application ? Application->Title() : String();
 }
 
 void TTrayIcon::SetAnimate(bool value)

@@ -43,11 +43,6 @@ QIcon ToIcon(const TPixelImage& image);
 QWidget* ContainerOf(TWinControl* parent);
 // Shows a message box (the presenter the UI installs).
 void PresentMessageBox(const String& text);
-// Runs an event handler of the user interface through the application's exception
-// box (ShowMessage when there is no application object).
-using plat::ui::RunEvent;
-// The tray icons that exist now.
-std::vector<TTrayIcon*>& TrayIcons();
 // Opens the tray icon's menu at the mouse position, after bringing the application
 // to the foreground.
 void OpenTrayMenu(TTrayIcon& icon);

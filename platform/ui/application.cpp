@@ -1,8 +1,10 @@
 // TApplication without its toolkit: the forms it adopts, the exception box around
-// events, the order of the session's end.
+// events, the order of the session's end, the title.
 #include "platform/ui/native.h"
 
+#include "platform/codepage.h"
 #include "platform/dialogs.h"
+#include "platform/paths.h"
 
 TApplication* Application = nullptr;
 
@@ -48,30 +50,38 @@ void TApplication::ShowException(const Exception& e)
 
 void TApplication::HandleEvent(const std::function<void()>& handler)
 {
-    try {
-        handler();
-    } catch (const Exception& e) {
-        ShowException(e);
-    } catch (...) {
-        ShowException(Exception(String()));
-    }
+    plat::ui::RunEvent(handler);
+}
+
+String TApplication::Title() const
+{
+    if (!title_.empty()) return title_;
+    return plat::ui::TitleFromFileName(FromUtf8(plat::ExtractFileName(ExeName())));
 }
 
 namespace plat::ui {
 
 void RunEvent(const std::function<void()>& handler)
 {
-    if (Application) {
-        Application->HandleEvent(handler);
-        return;
-    }
+    const auto show = [](const Exception& e) {
+        if (Application)
+            Application->ShowException(e);
+        else
+            ShowMessage(e.Message());
+    };
     try {
         handler();
     } catch (const Exception& e) {
-        ShowMessage(e.Message());
+        show(e);
     } catch (...) {
-        ShowMessage(String());
+        show(Exception(String()));
     }
+}
+
+TForm* ShownMainForm()
+{
+    TForm* form = Application ? Application->MainForm() : nullptr;
+    return form && form->Showing() ? form : nullptr;
 }
 
 } // namespace plat::ui

@@ -1,10 +1,23 @@
-// The platform-free part of the timer, the tray icon and the menu items: what the
-// side beneath them (Restart, Refresh) does not need to know.
+// The platform-free part of the timer, the tray icon, the image list and the menu
+// items: what the side beneath them (Restart, Refresh) does not need to know, the
+// register of the tray icons and the tests' seams that need no toolkit.
 #include "platform/ui/extctrls.h"
 #include "platform/ui/imglist.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/native.h"
 #include "platform/ui/testing.h"
+
+#include <utility>
+
+namespace {
+
+std::function<void()>& ForegroundHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+} // namespace
 
 void TTimer::SetEnabled(bool value)
 {
@@ -18,6 +31,22 @@ void TTimer::SetInterval(int value)
     Restart();
 }
 
+int TImageList::Add(TPixelImage image)
+{
+    images_.push_back(std::move(image));
+    return Count() - 1;
+}
+
+void TTrayIcon::SetPopupMenu(TPopupMenu* menu)
+{
+    menu_ = menu;
+}
+
+String TTrayIcon::Hint() const
+{
+    return Application ? Application->Title() : String();
+}
+
 void TTrayIcon::Step()
 {
     const int count = icons_ ? icons_->Count() : 0;
@@ -25,6 +54,26 @@ void TTrayIcon::Step()
     iconIndex_ = (iconIndex_ + 1) % count;
     Refresh();
 }
+
+void TMenuItem::Click()
+{
+    if (OnClick) OnClick(this);
+}
+
+namespace plat::ui {
+
+std::vector<TTrayIcon*>& TrayIcons()
+{
+    static std::vector<TTrayIcon*> icons;
+    return icons;
+}
+
+void RunForegroundHook()
+{
+    if (ForegroundHook()) ForegroundHook()();
+}
+
+} // namespace plat::ui
 
 namespace plat::ui::testing {
 
@@ -40,6 +89,21 @@ void FireTimer(TTimer& timer)
 void Choose(TMenuItem& item)
 {
     RunEvent([&item] { item.Click(); });
+}
+
+void Press(TButton& button)
+{
+    RunEvent([&button] { button.Click(); });
+}
+
+std::vector<TTrayIcon*> TrayIconsNow()
+{
+    return TrayIcons();
+}
+
+void SetForegroundHook(std::function<void()> hook)
+{
+    ForegroundHook() = std::move(hook);
 }
 
 } // namespace plat::ui::testing

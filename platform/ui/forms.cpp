@@ -45,6 +45,11 @@ std::vector<const TControl*> TabOrder(const TWinControl& form)
 
 // ---- TForm ----
 
+void TForm::ShowAsMain()
+{
+    Show();
+}
+
 int TForm::ShowModal()
 {
     if (Showing() || modal_)

@@ -2,7 +2,8 @@
 //
 // The classes carry the names of the desktop platform the program was designed for.
 // Their headers hold no type of the toolkit beneath: each keeps its toolkit side
-// behind an opaque implementation (Qt Widgets on Linux, platform/qt/).
+// behind an opaque implementation (Qt Widgets on Linux in platform/qt/, Win32 on
+// Windows in platform/win/).
 //
 // Events are plain functions; an exception that escapes a handler run by the user
 // interface (a click, a menu item, a timer tick) is caught around that event and

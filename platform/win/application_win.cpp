@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/ui/testing.h"
 
+#include <functional>
 #include <memory>
 
 namespace plat::win {
@@ -26,7 +27,7 @@ LRESULT CALLBACK AppWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         HandleTimerMessage(wParam);
         return 0;
     case kTrayMessage:
-        HandleTrayMessage(wParam, lParam);
+        HandleTrayMessage(lParam);
         return 0;
     case kRunSoon: {
         std::unique_ptr<std::function<void()>> code(
@@ -79,21 +80,52 @@ String WindowText(HWND hwnd)
     return FromWide(text);
 }
 
-bool PumpOne()
+namespace {
+
+bool IsEnterOrEscape(const MSG& msg)
 {
-    MSG msg;
-    const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-    if (got == 0) {
-        // Someone asked the thread to quit: pass it on to the outer loops.
+    switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        return msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE;
+    case WM_CHAR:
+        return msg.wParam == L'\r' || msg.wParam == 0x1B;
+    default:
+        return false;
+    }
+}
+
+// One message from the queue: a key for one of the program's forms goes through the
+// dialog's keyboard navigation, the rest is translated and dispatched. False for
+// WM_QUIT, which is posted again for the outer loops.
+bool HandleMessage(MSG& msg)
+{
+    if (msg.message == WM_QUIT) {
         ::PostQuitMessage(static_cast<int>(msg.wParam));
         return false;
     }
-    if (got < 0) return false;
-    if (SwallowedKey(msg)) return true;
-    if (DialogNavigation(msg)) return true;
+    if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
+        HWND root = ::GetAncestor(msg.hwnd, GA_ROOT);
+        if (FormOf(root)) {
+            // Neither button is the default or the cancel button: Enter and Escape
+            // press none.
+            if (IsEnterOrEscape(msg)) return true;
+            if (::IsDialogMessageW(root, &msg)) return true;
+        }
+    }
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
     return true;
+}
+
+} // namespace
+
+bool PumpOne()
+{
+    MSG msg;
+    // 0 with WM_QUIT in msg, -1 on failure.
+    if (::GetMessageW(&msg, nullptr, 0, 0) < 0) return false;
+    return HandleMessage(msg);
 }
 
 } // namespace plat::win
@@ -153,9 +185,7 @@ void TApplication::Initialize()
 void TApplication::RunMessageLoop()
 {
     impl_->mainLoopEnds = false;
-    ++impl_->mainLoops;
     while (!impl_->mainLoopEnds && plat::win::PumpOne()) {}
-    --impl_->mainLoops;
 }
 
 void TApplication::ExitMessageLoop()
@@ -168,29 +198,15 @@ void TApplication::ExitMessageLoop()
 void TApplication::ProcessMessages()
 {
     MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
-        }
-        if (plat::win::SwallowedKey(msg) || plat::win::DialogNavigation(msg)) continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        if (!plat::win::HandleMessage(msg)) return;
 }
 
 std::string TApplication::ExeName() const
 {
-    return ToUtf8(plat::win::FromWide(ProgramPath()));
-}
-
-String TApplication::Title() const
-{
-    if (!title_.empty()) return title_;
-    const std::wstring path = ProgramPath();
-    const auto slash = path.find_last_of(L"\\/");
-    return plat::ui::TitleFromFileName(
-        plat::win::FromWide(slash == std::wstring::npos ? path : path.substr(slash + 1)));
+    // Read once: the title asks for it every second.
+    static const std::string path = ToUtf8(plat::win::FromWide(ProgramPath()));
+    return path;
 }
 
 void TApplication::SetIcon(TPixelImage icon)

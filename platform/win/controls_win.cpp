@@ -128,10 +128,6 @@ void TButton::SetCaption(const String& text)
 {
     PutText(*this, text);
 }
-void TButton::Click()
-{
-    if (OnClick) OnClick(this);
-}
 
 // ---- TPanel ----
 
@@ -145,19 +141,19 @@ TPanel::TPanel(TWinControl* parent)
 
 namespace {
 
-// Stacks the buttons in one column over the group's height (96-dpi pixels).
+// Stacks the buttons in one column over the group's design height, scaled to the
+// dpi of its form.
 void LayOut(ControlImpl& impl)
 {
     const int count = static_cast<int>(impl.parts.size());
     if (!impl.hwnd || count == 0) return;
     const int dpi = plat::win::DpiOf(::GetAncestor(impl.hwnd, GA_ROOT));
-    const int top = 4;
-    const int rowHeight = std::max(17, (impl.height - top - 4) / count);
+    using plat::win::Scale;
     for (int i = 0; i < count; ++i) {
-        const int y = top + i * rowHeight + (rowHeight - 17) / 2;
-        ::SetWindowPos(impl.parts[static_cast<std::size_t>(i)], nullptr, plat::win::Scale(8, dpi),
-                       plat::win::Scale(y, dpi), plat::win::Scale(impl.width - 16, dpi),
-                       plat::win::Scale(17, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+        const auto place = plat::ui::RadioButtonPlace(i, count, impl.width, impl.height);
+        ::SetWindowPos(impl.parts[static_cast<std::size_t>(i)], nullptr, Scale(place.left, dpi),
+                       Scale(place.top, dpi), Scale(place.width, dpi), Scale(place.height, dpi),
+                       SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 

@@ -20,18 +20,6 @@ ControlImpl* ImplOf(HWND hwnd)
     return reinterpret_cast<ControlImpl*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
-// Whether the window is a top-level form of this program.
-TForm* FormOf(HWND hwnd)
-{
-    if (!hwnd) return nullptr;
-    ControlImpl* impl = ImplOf(hwnd);
-    wchar_t name[64] = {};
-    ::GetClassNameW(hwnd, name, 64);
-    if (!impl || std::wstring(name) != ContainerClass() || impl->kind != ControlKind::Form)
-        return nullptr;
-    return static_cast<TForm*>(impl->owner);
-}
-
 void Rescale(TWinControl& container)
 {
     for (TControl* c : container.Controls()) {
@@ -115,6 +103,17 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 
 } // namespace
 
+TForm* FormOf(HWND hwnd)
+{
+    if (!hwnd) return nullptr;
+    ControlImpl* impl = ImplOf(hwnd);
+    wchar_t name[64] = {};
+    ::GetClassNameW(hwnd, name, 64);
+    if (!impl || std::wstring(name) != ContainerClass() || impl->kind != ControlKind::Form)
+        return nullptr;
+    return static_cast<TForm*>(impl->owner);
+}
+
 const wchar_t* ContainerClass()
 {
     static const wchar_t* name = [] {
@@ -196,23 +195,6 @@ void PlaceControl(TControl& control)
         ::SendMessageW(part, WM_SETFONT, font, TRUE);
 }
 
-bool SwallowedKey(const MSG& msg)
-{
-    if (msg.message != WM_KEYDOWN && msg.message != WM_KEYUP && msg.message != WM_CHAR)
-        return false;
-    const bool key = msg.message == WM_CHAR ? (msg.wParam == L'\r' || msg.wParam == 0x1B)
-                                            : (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE);
-    // Neither button is the default or the cancel button: Enter and Escape press none.
-    return key && FormOf(::GetAncestor(msg.hwnd, GA_ROOT));
-}
-
-bool DialogNavigation(MSG& msg)
-{
-    if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
-    HWND root = ::GetAncestor(msg.hwnd, GA_ROOT);
-    return FormOf(root) && ::IsDialogMessageW(root, &msg);
-}
-
 } // namespace plat::win
 
 using plat::win::Scale;
@@ -223,11 +205,9 @@ TControl::TControl(TWinControl* parent, std::unique_ptr<ControlImpl> impl)
     : parent_(parent), impl_(std::move(impl))
 {
     impl_->owner = this;
-    if (impl_->hwnd) {
+    // A compound control's parts come later and mark themselves (TRadioGroup::SetItems).
+    if (impl_->hwnd)
         ::SetWindowLongPtrW(impl_->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(impl_.get()));
-        for (HWND part : impl_->parts)
-            ::SetWindowLongPtrW(part, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(impl_.get()));
-    }
     if (parent_) {
         parent_->children_.push_back(this);
         plat::win::PlaceControl(*this);
@@ -325,6 +305,19 @@ HWND Hwnd(const TForm& form)
     return form.Impl().hwnd;
 }
 
+int ShowCommand(TWindowState state)
+{
+    switch (state) {
+    case TWindowState::wsMaximized:
+        return SW_SHOWMAXIMIZED;
+    case TWindowState::wsMinimized:
+        return SW_SHOWMINIMIZED;
+    case TWindowState::wsNormal:
+        break;
+    }
+    return SW_SHOWNORMAL;
+}
+
 } // namespace
 
 TForm::TForm()
@@ -402,28 +395,13 @@ void TForm::Show()
 {
     ApplyTabOrder();
     HWND hwnd = Hwnd(*this);
-    switch (form_->state) {
-    case TWindowState::wsMaximized:
-        ::ShowWindow(hwnd, SW_SHOWMAXIMIZED);
-        break;
-    case TWindowState::wsMinimized:
-        ::ShowWindow(hwnd, SW_SHOWMINIMIZED);
-        break;
-    case TWindowState::wsNormal:
-        ::ShowWindow(hwnd, SW_SHOWNORMAL);
-        break;
-    }
+    ::ShowWindow(hwnd, ShowCommand(form_->state));
     ::SetForegroundWindow(hwnd);
     // Without a focused control the first one of the tab order gets the focus.
     HWND focus = ::GetFocus();
     if (!focus || !::IsChild(hwnd, focus)) {
         if (HWND first = ::GetNextDlgTabItem(hwnd, nullptr, FALSE)) ::SetFocus(first);
     }
-}
-
-void TForm::ShowAsMain()
-{
-    Show();
 }
 
 void TForm::Hide()
@@ -542,7 +520,5 @@ void TForm::SetWindowState(TWindowState value)
     form_->state = value;
     HWND hwnd = Hwnd(*this);
     if (!::IsWindowVisible(hwnd)) return;
-    ::ShowWindow(hwnd, value == TWindowState::wsMaximized   ? SW_SHOWMAXIMIZED
-                       : value == TWindowState::wsMinimized ? SW_SHOWMINIMIZED
-                                                            : SW_SHOWNORMAL);
+    ::ShowWindow(hwnd, ShowCommand(value));
 }

@@ -23,11 +23,6 @@ void TMenuItem::SetCaption(const String& text)
     caption_ = text;
 }
 
-void TMenuItem::Click()
-{
-    if (OnClick) OnClick(this);
-}
-
 TPopupMenu::TPopupMenu() : impl_(std::make_unique<plat::ui::detail::MenuImpl>()) {}
 
 TPopupMenu::~TPopupMenu() = default;

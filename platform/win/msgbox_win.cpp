@@ -2,11 +2,8 @@
 // the controls.
 #include "platform/win/ui_win.h"
 
-#include "platform/ui/native.h"
 #include "platform/ui/stdctrls.h"
 #include "platform/ui/testing.h"
-
-#include <algorithm>
 
 namespace plat::win {
 
@@ -17,9 +14,8 @@ void PresentMessageBox(const String& text)
     // Modal to the main window while it is shown. The box's own loop dispatches the
     // messages of the application window too, so the tray icon and its menu stay
     // usable while a box of the cycle waits.
-    HWND owner = nullptr;
-    if (Application && Application->MainForm() && Application->MainForm()->Showing())
-        owner = Application->MainForm()->Impl().hwnd;
+    TForm* main = plat::ui::ShownMainForm();
+    HWND owner = main ? main->Impl().hwnd : nullptr;
     const std::wstring title = Wide(Application ? Application->Title() : String());
     ::MessageBoxW(owner, Wide(text).c_str(), title.c_str(), MB_OK | MB_SETFOREGROUND);
 }
@@ -51,11 +47,6 @@ void CloseOpenMessageBoxes()
 } // namespace plat::ui::native
 
 namespace plat::ui::testing {
-
-void Press(TButton& button)
-{
-    plat::ui::RunEvent([&button] { button.Click(); });
-}
 
 void Press(TCheckBox& box)
 {

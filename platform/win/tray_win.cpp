@@ -1,7 +1,7 @@
-// TTrayIcon over Shell_NotifyIconW, and TImageList: the icon on the application
-// window, its animation on a timer of that window, the menu on the right button's
-// release, and the icon added again when the taskbar is re-created (the shell
-// restarted), since the shell forgets every icon then.
+// TTrayIcon over Shell_NotifyIconW: the icon on the application window, its
+// animation on a timer of that window, the menu on the right button's release, and
+// the icon added again when the taskbar is re-created (the shell restarted), since
+// the shell forgets every icon then.
 #include "platform/win/ui_win.h"
 
 #include "platform/ui/imglist.h"
@@ -14,12 +14,6 @@
 #undef HKEY
 
 #include <algorithm>
-
-int TImageList::Add(TPixelImage image)
-{
-    images_.push_back(std::move(image));
-    return Count() - 1;
-}
 
 namespace plat::win {
 
@@ -54,12 +48,6 @@ void OpenMenu(TTrayIcon& icon)
 
 } // namespace
 
-std::function<void()>& ForegroundHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-
 bool& LeaveMenusUntracked()
 {
     static bool untracked = false;
@@ -69,13 +57,7 @@ bool& LeaveMenusUntracked()
 void BringApplicationForward()
 {
     ::SetForegroundWindow(AppWindow());
-    if (ForegroundHook()) ForegroundHook()();
-}
-
-std::vector<TTrayIcon*>& TrayIcons()
-{
-    static std::vector<TTrayIcon*> icons;
-    return icons;
+    plat::ui::RunForegroundHook();
 }
 
 HICON ToIcon(const TPixelImage& image)
@@ -111,13 +93,12 @@ HICON ToIcon(const TPixelImage& image)
     return icon;
 }
 
-void HandleTrayMessage(WPARAM wParam, LPARAM lParam)
+void HandleTrayMessage(LPARAM lParam)
 {
     // NOTIFYICON_VERSION_4: the event in the low word, the icon's id in the high word.
     const UINT event = LOWORD(lParam);
     const UINT id = HIWORD(lParam);
-    (void)wParam;
-    for (TTrayIcon* icon : TrayIcons()) {
+    for (TTrayIcon* icon : plat::ui::TrayIcons()) {
         auto& impl = icon->Impl();
         if (impl.id != id || !icon->Visible()) continue;
         // The release of the right button opens the menu; the context request that
@@ -132,7 +113,7 @@ void HandleTrayMessage(WPARAM wParam, LPARAM lParam)
 
 void ReAddTrayIcons()
 {
-    for (TTrayIcon* icon : TrayIcons()) {
+    for (TTrayIcon* icon : plat::ui::TrayIcons()) {
         if (!icon->Visible()) continue;
         icon->Impl().added = false;
         icon->SetVisible(true);
@@ -144,13 +125,12 @@ void ReAddTrayIcons()
 TTrayIcon::TTrayIcon() : impl_(std::make_unique<plat::ui::detail::TrayIconImpl>(this))
 {
     impl_->id = plat::win::NextTrayId();
-    plat::win::TrayIcons().push_back(this);
+    plat::ui::TrayIcons().push_back(this);
 }
 
 TTrayIcon::~TTrayIcon()
 {
-    auto& icons = plat::win::TrayIcons();
-    icons.erase(std::remove(icons.begin(), icons.end(), this), icons.end());
+    std::erase(plat::ui::TrayIcons(), this);
     SetVisible(false);
     for (HICON frame : impl_->frames)
         if (frame) ::DestroyIcon(frame);
@@ -166,21 +146,11 @@ void TTrayIcon::SetIcons(TImageList* icons)
     Refresh();
 }
 
-void TTrayIcon::SetPopupMenu(TPopupMenu* menu)
-{
-    menu_ = menu;
-}
-
-String TTrayIcon::Hint() const
-{
-    return Application ? Application->Title() : String();
-}
-
 namespace {
 
 void CALLBACK AnimationTick(HWND, UINT, UINT_PTR id, DWORD)
 {
-    for (TTrayIcon* icon : plat::win::TrayIcons())
+    for (TTrayIcon* icon : plat::ui::TrayIcons())
         if (icon->Impl().animationTimer == id) icon->Impl().Step();
 }
 
@@ -243,7 +213,6 @@ void TTrayIcon::Refresh()
         if (!impl_->appIcon) impl_->appIcon = plat::win::ToIcon(Application->Icon());
         icon = impl_->appIcon;
     }
-    impl_->shown = icon;
     if (!impl_->added) return;
     NOTIFYICONDATAW data = plat::win::IconData(*this);
     data.uFlags = NIF_ICON | NIF_TIP | NIF_SHOWTIP;
@@ -255,11 +224,6 @@ void TTrayIcon::Refresh()
 
 namespace plat::ui::testing {
 
-std::vector<TTrayIcon*> TrayIconsNow()
-{
-    return plat::win::TrayIcons();
-}
-
 void OpenTrayMenu(TTrayIcon& icon)
 {
     // As the right button's release does, but the menu stays open without its modal
@@ -267,11 +231,6 @@ void OpenTrayMenu(TTrayIcon& icon)
     plat::win::LeaveMenusUntracked() = true;
     plat::win::OpenMenu(icon);
     plat::win::LeaveMenusUntracked() = false;
-}
-
-void SetForegroundHook(std::function<void()> hook)
-{
-    plat::win::ForegroundHook() = std::move(hook);
 }
 
 } // namespace plat::ui::testing

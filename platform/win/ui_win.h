@@ -8,7 +8,6 @@
 #include "platform/win/text_win.h"
 #include "platform/win/win32.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,26 +40,20 @@ void PlaceControl(TControl& control);
 // An icon of the picture (32-bit colour with alpha); nullptr for an empty picture.
 HICON ToIcon(const TPixelImage& image);
 
-// The tray icons that exist now.
-std::vector<TTrayIcon*>& TrayIcons();
 // The tray icon's callback and the re-created taskbar, from the application window.
-void HandleTrayMessage(WPARAM wParam, LPARAM lParam);
+void HandleTrayMessage(LPARAM lParam);
 void ReAddTrayIcons();
 // A timer of the application window ran out.
 void HandleTimerMessage(UINT_PTR id);
 
-// Whether the message is a key that the program's forms swallow (Enter, Escape).
-bool SwallowedKey(const MSG& msg);
-// Lets the form under the message do the keyboard navigation of a dialog; true when
-// the message has been handled so.
-bool DialogNavigation(MSG& msg);
+// The program's form whose window this is, or nullptr.
+TForm* FormOf(HWND hwnd);
 // Gets, translates and dispatches one message; false when WM_QUIT came.
 bool PumpOne();
 
 // The application's step to the foreground before its tray menu opens (always: that
 // is what makes the menu close when the user clicks elsewhere), with the tests' hook.
 void BringApplicationForward();
-std::function<void()>& ForegroundHook();
 // For the tests: a menu opened while this is set is marked open but not tracked
 // (TrackPopupMenu would hold the test in its modal loop until the menu closes).
 bool& LeaveMenusUntracked();
@@ -103,7 +96,6 @@ struct FormImpl {
 };
 
 struct ApplicationImpl {
-    int mainLoops = 0;
     bool mainLoopEnds = false;
 };
 
@@ -119,8 +111,7 @@ struct TrayIconImpl {
     UINT id = 0;
     bool added = false;
     UINT_PTR animationTimer = 0;
-    // The icons shown: the application's and one per image of the list.
-    HICON shown = nullptr;
+    // The icons it shows, made once each: one per image of the list, the application's.
     std::vector<HICON> frames;
     HICON appIcon = nullptr;
     UINT lastEvent = 0;
