@@ -9,12 +9,8 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 "$ROOT/scripts/setup.sh"
 
 # Unoptimised: it builds in half the time, and the sanitizers find the same faults.
-LAUNCHER=()
-if command -v ccache >/dev/null; then
-    LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
 cmake -S "$ROOT" -B "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DMORVEK_WERROR=ON \
-    -DMORVEK_SANITIZE=ON "${LAUNCHER[@]}" >/dev/null
+    -DMORVEK_SANITIZE=ON >/dev/null
 cmake --build "$ROOT/build-asan" -j "$JOBS"
 
 for dir in build build-asan; do
