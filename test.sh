@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds into build/ and, with AddressSanitizer and
 # UndefinedBehaviorSanitizer, into build-asan/, runs every test in both, then runs
-# the Windows builds and their tests under Wine (build-win32/, build-win64/), then
-# the fuzz targets briefly (build-fuzz/).
+# the Windows builds, their tests under Wine and their checks (build-win32/,
+# build-win64/), then the fuzz targets briefly (build-fuzz/).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")" && pwd)"
 JOBS="$(nproc 2>/dev/null || echo 2)"
@@ -18,16 +18,9 @@ for dir in build build-asan; do
     (cd "$ROOT/$dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j "$JOBS")
 done
 
-echo "== Windows builds (build-win32/, build-win64/) and their tests under Wine"
+echo "== Windows builds (build-win32/, build-win64/), their tests under Wine and checks"
 "$ROOT/scripts/build-windows.sh"
-"$ROOT/scripts/test-windows.sh"
-(
-    export WINEPREFIX="$ROOT/build-win64/wineprefix"
-    wineserver -p 2>/dev/null || true
-    trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-    "$ROOT/build-win64/wine-run.sh" cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
-    "$ROOT/scripts/check-windows.sh"
-)
+"$ROOT/scripts/test-windows.sh" # and the checks of both builds
 
 echo "== Fuzz targets"
 "$ROOT/scripts/fuzz.sh"
