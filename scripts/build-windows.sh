@@ -8,10 +8,6 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="$(nproc 2>/dev/null || echo 2)"
-LAUNCHER=()
-if command -v ccache >/dev/null; then
-    LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
 
 builds=("$@")
 [ ${#builds[@]} -eq 0 ] && builds=(win32 win64)
@@ -25,7 +21,6 @@ for build in "${builds[@]}"; do
     echo "== Windows build $build ($arch) in build-$build/"
     cmake -S "$ROOT" -B "$ROOT/build-$build" \
         -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw-$arch.cmake" \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEK_WERROR=ON -DMORVEK_BUILD_TESTS=$tests \
-        "${LAUNCHER[@]}" >/dev/null
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEK_WERROR=ON -DMORVEK_BUILD_TESTS=$tests >/dev/null
     cmake --build "$ROOT/build-$build" -j "$JOBS"
 done

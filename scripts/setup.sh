@@ -46,12 +46,7 @@ install_packages() {
 build() {
     local jobs
     jobs=$(nproc 2>/dev/null || echo 2)
-    local launcher=()
-    if command -v ccache >/dev/null; then
-        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-    fi
-    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEK_WERROR=ON \
-        "${launcher[@]}" >/dev/null
+    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEK_WERROR=ON >/dev/null
     cmake --build "$BUILD" -j "$jobs"
 }
 

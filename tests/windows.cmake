@@ -34,7 +34,6 @@ set(device_dir ${CMAKE_CURRENT_SOURCE_DIR}/device)
 morvek_add_gtest(morvek_device_tests
     SOURCES ${device_dir}/transfer_test.cpp ${device_dir}/standin_win_test.cpp
     LIBS morvek_device morvek_test_win)
-target_include_directories(morvek_device_tests PRIVATE ${device_dir})
 add_dependencies(morvek_device_tests morvek_gelmar morvek_communication)
 
 set(platform_dir ${CMAKE_CURRENT_SOURCE_DIR}/platform)

@@ -1,6 +1,7 @@
 #include "other_process.h"
 
 #include "platform/win/win32.h"
+#include "unique_name.h"
 
 #include <stdexcept>
 #include <string>
@@ -25,9 +26,8 @@ OtherProcessHolding::OtherProcessHolding(const std::filesystem::path& path) : pa
 {
     // The holder says through this event that it holds the file. Probing the file
     // from here instead would hold it for a moment and could make the holder's open fail.
-    static unsigned counter = 0;
-    const std::wstring event = L"morvek-test-holder-" + std::to_wstring(::GetCurrentProcessId()) +
-                               L"-" + std::to_wstring(counter++);
+    const std::string unique = UniqueName(); // ASCII
+    const std::wstring event = L"morvek-test-holder-" + std::wstring(unique.begin(), unique.end());
     HANDLE ready = ::CreateEventW(nullptr, TRUE, FALSE, event.c_str());
     if (ready == nullptr) throw std::runtime_error("no event for morvek-test-holder.exe");
     std::wstring command = L"\"" + std::filesystem::path(MORVEK_BIN_DIR).wstring() +

@@ -1,14 +1,10 @@
 // Whole cycles as the window runs them - the device transfer with the stand-in
 // library, then the merge run - over the same folders, one delivery after another.
-#include "device_support.h"
-
-#include "device/GelmarLibrary.h"
-#include "device/Transfer.h"
 #include "merge/MergeRun.h"
+#include "platform/clock.h"
+#include "standin_support.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 using namespace devtest;
 
@@ -22,49 +18,38 @@ public:
     int closes = 0;
 };
 
-class Cycles : public ::testing::Test {
+class Cycles : public StandInFixture {
 protected:
     Cycles()
     {
-        for (const char* folder : {"Geraete/Geraet1", "Sicherung", "Ausgabe"})
+        AddDevice("Geraet1", "");
+        for (const char* folder : {"Sicherung", "Ausgabe"})
             fs::create_directories(dir.path() / folder);
         WriteText(dir.path() / "master.csv", "A;1\r\nB;2\r\n");
-        setenv("GELMAR_GERAETE", (dir.path() / "Geraete").c_str(), 1);
-        std::string error;
-        library = LoadGelmarLibrary(MORVEK_BIN_DIR, error);
-        EXPECT_NE(library, nullptr) << error;
-        transfer.Source_Datei = u"\\Daten\\~Inventur.txt";
-        transfer.Sicherungspfad = Text(dir.path() / "Sicherung", "/");
-        transfer.Ausgabepfad = Text(dir.path() / "Ausgabe", "/");
+        settings.Sicherungspfad = Text(dir.path() / "Sicherung", "/");
+        settings.Ausgabepfad = Text(dir.path() / "Ausgabe", "/");
         merge.Trennzeichen = u";";
         merge.Modus = 1;
         merge.CSV_Datei = Text(dir.path() / "master.csv");
-        merge.Ausgabepfad = transfer.Ausgabepfad;
-        merge.Sicherungspfad = transfer.Sicherungspfad;
+        merge.Ausgabepfad = settings.Ausgabepfad;
+        merge.Sicherungspfad = settings.Sicherungspfad;
         merge.Export_Datei = Text(dir.path() / "export.csv");
     }
-    ~Cycles() override { unsetenv("GELMAR_GERAETE"); }
 
     // The device holds `records`; one cycle at the given second.
     void Deliver(const std::string& records, int second)
     {
-        WriteText(dir.path() / "Geraete/Geraet1/Daten/~Inventur.txt", records);
+        WriteText(devices / "Geraet1/Daten/~Inventur.txt", records);
         TDateTimeParts now = kFixedTime;
         now.Second = second;
-        FixedClock clock(now);
-        CallLog log;
-        RecordingHost transferHost(log);
-        TransferBuffers buffers;
-        RunTransfer(transfer, *library, buffers, transferHost);
+        plat::SetClockForTesting([now] { return now; }); // put back by the fixture's FixedClock
+        Run();
         TStringList keys, quantities;
-        RunMerge(merge, keys, quantities, host);
+        RunMerge(merge, keys, quantities, mergeHost);
     }
 
-    TempDir dir;
-    std::unique_ptr<IGelmar> library;
-    TransferSettings transfer;
     MergeSettings merge;
-    MergeHost host;
+    MergeHost mergeHost;
 };
 
 // The device delivers "~Inventur.txt" every time: each delivery is merged, and its
@@ -79,8 +64,8 @@ TEST_F(Cycles, TheSameRecordFileDeliveredAgainAndAgain)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i + 1);
         Deliver(deliveries[i], 10 + i);
-        EXPECT_TRUE(host.messages.empty());
-        EXPECT_EQ(host.closes, 0);
+        EXPECT_TRUE(mergeHost.messages.empty());
+        EXPECT_EQ(mergeHost.closes, 0);
         EXPECT_EQ(ReadText(dir.path() / "export.csv"), exports[i]);
         EXPECT_EQ(ReadText(backup / names[i]), deliveries[i]);
         EXPECT_FALSE(fs::exists(dir.path() / "Ausgabe" / "~Inventur.txt"));

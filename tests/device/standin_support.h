@@ -12,6 +12,10 @@
 #include <memory>
 #include <string>
 
+#ifdef _WIN32
+#include "win_compat.h" // setenv, unsetenv
+#endif
+
 namespace devtest {
 
 class StandInFixture : public ::testing::Test {

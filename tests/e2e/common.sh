@@ -2,6 +2,7 @@
 # libraries, one simulated device holding a record file, a master list, output
 # and backup folders, and a settings store of its own.
 # Usage: source common.sh BIN_DIR DATA_DIR
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 BIN="$1"
 DATA="$2"
 WORK="$(mktemp -d /tmp/morvek-e2e-XXXXXX)"
@@ -35,26 +36,6 @@ Windows Registry Editor Version 5.00
 
 REG
 chmod 600 "$STORE"
-
-fail() {
-    echo "FAIL: $*" >&2
-    local f
-    for f in "$WORK"/stderr*; do
-        [ -f "$f" ] && sed 's/^/  program: /' "$f" >&2
-    done
-    exit 1
-}
-
-# wait_for SECONDS COMMAND...: polls until the command succeeds.
-wait_for() {
-    local limit=$(( $1 * 10 )); shift
-    local i
-    for (( i = 0; i < limit; i++ )); do
-        if "$@"; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
 
 # The merged files a first cycle must leave.
 check_first_cycle() {

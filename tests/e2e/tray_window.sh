@@ -64,7 +64,6 @@ tray_icon() {
     return 1
 }
 wait_for 15 tray_icon >/dev/null || fail "no tray icon in the notification area"
-icon=$(tray_icon)
 
 # The menu: a visible window of the program, wider than the icon, not the settings window.
 tray_menu() {
@@ -76,26 +75,6 @@ tray_menu() {
     done
     return 1
 }
-# choose N: a right click on the icon, then a click on the Nth of the menu's two
-# items once the menu is shown. A click that comes while a cycle keeps the program
-# busy opens the menu late, so the menu is awaited rather than a fixed pause.
-choose() {
-    local try mx my mh
-    for try in 1 2 3; do
-        xdotool mousemove --window "$icon" 4 4 click 3
-        wait_for 5 tray_menu >/dev/null && break
-        [ "$try" -lt 3 ] || fail "a right click on the tray icon opened no menu"
-    done
-    read -r mx my mh < <(xdotool getwindowgeometry "$(tray_menu)" |
-        awk '/Position/ {split($2, p, ","); x = p[1]; y = p[2]} /Geometry/ {split($2, g, "x"); h = g[2]}
-             END {print x, y, h}')
-    xdotool mousemove $((mx + 30)) $((my + mh * (2 * $1 - 1) / 4))
-    sleep 0.3
-    xdotool click 1
-}
-
-settings_window() { xdotool search --onlyvisible --name '^Morvek Dateien$' 2>/dev/null | head -n 1; }
-no_settings_window() { [ -z "$(settings_window)" ]; }
 
 # A second start hands over: the running program shows its settings window.
 "$BIN/morvek-csv" 2>"$WORK/stderr-second" || fail "second start ended with an error"

@@ -8,26 +8,23 @@
 # settings window again; the session's end saves the placement and ends the program
 # with 0.
 # Usage: windows_cycle.sh BUILD_DIR DATA_DIR ARTIFACTS_DIR
-# Needs WINEPREFIX and MORVEK_WINE_DISPLAY (scripts/test-windows.sh sets both).
+# Needs MORVEK_WINE_DISPLAY (scripts/test-windows.sh sets it).
 set -euo pipefail
 BUILD="$1"
 source "$(dirname "$0")/common.sh" "$BUILD/bin" "$2"
+source "$(dirname "$0")/wine.sh" "$BUILD"
 ARTIFACTS="$3"
-WINE="$BUILD/wine-run.sh"
-KEY='HKCU\Software\Varnholt\Morvek_CSV'
-export DISPLAY="${MORVEK_WINE_DISPLAY:?run it through scripts/test-windows.sh}"
+export DISPLAY="$MORVEK_WINE_DISPLAY"
 pid=
 panel=
 cleanup() {
     [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
     [ -n "$panel" ] && kill "$panel" 2>/dev/null
-    "$WINE" reg delete "$KEY" /f </dev/null >/dev/null 2>&1 || true
+    delete_settings
     rm -rf "$WORK"
 }
 trap cleanup EXIT
 
-# The Windows name of a path of this machine (Wine's drive Z: is /).
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
 # As a text of a .reg file: every backslash doubled.
 regtext() {
     local p
@@ -38,7 +35,7 @@ export GELMAR_GERAETE="$(winpath "$WORK/Geraete")"
 
 # The settings of an existing installation, less the Lockup switch, which the
 # program writes itself as its default.
-"$WINE" reg delete "$KEY" /f </dev/null >/dev/null 2>&1 || true
+delete_settings
 cat >"$WORK/settings.reg" <<REG
 Windows Registry Editor Version 5.00
 
@@ -70,13 +67,11 @@ wait_for 60 test -f "$WORK/export.csv" || fail "no export file after the first c
 wait_for 10 test -f "$WORK/sicherung/Inventur.txt" || fail "record file not moved into the backup folder"
 check_first_cycle
 
-query() { "$WINE" reg query "$KEY\\$1" </dev/null 2>/dev/null | tr -d '\r'; }
 settings=$(query Startwerte)
 grep -Eq '^ +Modus +REG_DWORD +0x1$' <<<"$settings" || fail "Modus not in the registry: $settings"
 grep -Eq '^ +Pfad +REG_SZ +Z:.*\\ausgabe\\$' <<<"$settings" || fail "Pfad not in the registry"
 grep -Eq '^ +Lockup +REG_DWORD +0x0$' <<<"$settings" || fail "the default of Lockup not written"
 
-settings_window() { xdotool search --onlyvisible --name '^Morvek Dateien$' 2>/dev/null | head -n 1; }
 # The docked icon: a small window of Wine's explorer on the screen.
 tray_icon() {
     local w geo pos
@@ -107,7 +102,6 @@ import -window "$(settings_window)" "$ARTIFACTS/settings-window.png" ||
     fail "no screenshot of the settings window"
 
 # A close request (taskkill without /f sends WM_CLOSE) ends only the modal show.
-no_settings_window() { [ -z "$(settings_window)" ]; }
 "$WINE" taskkill /im morvek-csv.exe </dev/null >/dev/null 2>&1 || true
 wait_for 15 no_settings_window || fail "the close request left the settings window open"
 sleep 0.5
@@ -115,15 +109,7 @@ kill -0 "$pid" 2>/dev/null || fail "the close request of the settings window end
 
 # The tray menu brings it up again.
 wait_for 15 tray_icon >/dev/null || fail "the tray icon is not docked in the notification area"
-xdotool mousemove --window "$(tray_icon)" 6 6 click 3
-wait_for 10 tray_menu >/dev/null || fail "a right click on the tray icon opened no menu"
-read -r mx my mh < <(xdotool getwindowgeometry "$(tray_menu)" |
-    awk '/Position/ {split($2, p, ","); x = p[1]; y = p[2]} /Geometry/ {split($2, g, "x"); h = g[2]}
-         END {print x, y, h}')
-# "Einstellungen", the first of two items: a move onto it, then the click.
-xdotool mousemove $((mx + 30)) $((my + mh / 4))
-sleep 0.3
-xdotool click 1
+choose 1 # "Einstellungen"
 wait_for 15 settings_window >/dev/null || fail "\"Einstellungen\" did not bring up the settings window"
 
 # The session ends while the settings window is open.

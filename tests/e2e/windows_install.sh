@@ -5,44 +5,28 @@
 # beside it; the shipped .reg file switches the merge on; a silent uninstallation
 # removes the programs and shortcuts and leaves the settings in the registry.
 # Usage: windows_install.sh BUILD_DIR
-# Needs WINEPREFIX and MORVEK_WINE_DISPLAY (scripts/test-windows.sh sets both).
+# Needs MORVEK_WINE_DISPLAY (scripts/test-windows.sh sets it).
 set -euo pipefail
 BUILD="$1"
-WINE="$BUILD/wine-run.sh"
 HERE="$(cd "$(dirname "$0")" && pwd)"
+source "$HERE/lib.sh"
+source "$HERE/wine.sh" "$BUILD"
 MSI="$BUILD/Morvek-CSV-x64.msi"
-KEY='HKCU\Software\Varnholt\Morvek_CSV'
-: "${MORVEK_WINE_DISPLAY:?run it through scripts/test-windows.sh}"
 WORK="$(mktemp -d /tmp/morvek-install-XXXXXX)"
 pid=
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 cleanup() {
     [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
     "$WINE" msiexec /x "$(winpath "$MSI")" /qn </dev/null >/dev/null 2>&1 || true
-    "$WINE" reg delete "$KEY" /f </dev/null >/dev/null 2>&1 || true
+    delete_settings
     rm -rf "$WORK"
 }
 trap cleanup EXIT
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
 # A folder of Wine's user as this machine names it.
 unixpath() { "$WINE" winepath -u "$1" </dev/null 2>/dev/null | tr -d '\r'; }
 userfolder() { "$WINE" cmd /c echo "%$1%" </dev/null 2>/dev/null | tr -d '\r'; }
-wait_for() {
-    local limit=$(($1 * 10)) i
-    shift
-    for ((i = 0; i < limit; i++)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-query() { "$WINE" reg query "$KEY\\$1" </dev/null 2>/dev/null | tr -d '\r'; }
 
 [ -f "$MSI" ] || fail "no installer $MSI"
-"$WINE" reg delete "$KEY" /f </dev/null >/dev/null 2>&1 || true
+delete_settings
 "$WINE" msiexec /i "$(winpath "$MSI")" /qn </dev/null >/dev/null 2>&1 || fail "installation failed"
 
 folder_win="$(userfolder LOCALAPPDATA)\\Programs\\Morvek CSV"
@@ -70,7 +54,7 @@ export GELMAR_GERAETE="$(winpath "$WORK/Geraete")"
 pid=$!
 # Past the library check, the program writes the defaults of a fresh store.
 started() { query Startwerte | grep -Eq '^ +Nur_Geraet +REG_DWORD +0x1$'; }
-wait_for 30 started || fail "the installed program did not start: $(cat "$WORK/stderr")"
+wait_for 30 started || fail "the installed program did not start"
 "$WINE" wineboot --end-session </dev/null >/dev/null 2>&1 || true
 status=0
 wait "$pid" || status=$?

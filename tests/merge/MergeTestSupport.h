@@ -3,6 +3,7 @@
 #pragma once
 
 #include "merge/MergeRun.h"
+#include "other_process.h"
 #include "platform/types.h"
 #include "scratch_folder.h"
 
@@ -10,12 +11,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#ifdef _WIN32
-#include "other_process.h"
-#else
-#include <sys/types.h>
-#endif
 
 namespace mergetest {
 
@@ -52,30 +47,9 @@ private:
     fs::path root_;
 };
 
-// Holds an exclusive flock on a file from another process (`flock FILE sleep`),
-// like another program that has the file open without sharing. On Windows the other
-// process opens it with share mode 0.
-#ifdef _WIN32
-class OtherProcessLock {
-public:
-    explicit OtherProcessLock(const fs::path& path) : holding_(path) {}
-
-private:
-    testsupport::OtherProcessHolding holding_;
-};
-#else
-class OtherProcessLock {
-public:
-    explicit OtherProcessLock(const fs::path& path);
-    ~OtherProcessLock();
-    OtherProcessLock(const OtherProcessLock&) = delete;
-    OtherProcessLock& operator=(const OtherProcessLock&) = delete;
-
-private:
-    fs::path path_;
-    pid_t pid_ = -1;
-};
-#endif
+// Another process that holds a file opened without sharing, like another program
+// that has it open.
+using OtherProcessLock = testsupport::OtherProcessHolding;
 
 // The folder of the merge fixtures.
 fs::path DataDir();

@@ -1,16 +1,13 @@
 #include "file_bytes.h"
+#include "other_process.h"
 #include "platform/files.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -34,43 +31,6 @@ protected:
     testsupport::TScratchFolder scratch_{"morvek-files"};
     fs::path dir_ = scratch_.path();
     std::string root_ = dir_.string() + "/";
-};
-
-// Holds an exclusive flock on a file from another process, like another program
-// that has the file open without sharing.
-class OtherProcessLock {
-public:
-    explicit OtherProcessLock(const std::string& path) : path_(path)
-    {
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::setpgid(0, 0); // flock runs its command as a child: end them together
-            ::execlp("flock", "flock", path.c_str(), "sleep", "60", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        // Wait until the lock is really taken.
-        for (int i = 0; i < 500; ++i) {
-            TFile probe;
-            if (!probe.Open(path, TFile::Mode::Read)) return;
-            probe.Close();
-            ::usleep(10000);
-        }
-    }
-    ~OtherProcessLock()
-    {
-        ::kill(-pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-        // The command's own process may still be ending; wait for the lock to go.
-        for (int i = 0; i < 500; ++i) {
-            TFile probe;
-            if (probe.Open(path_, TFile::Mode::Read)) return;
-            ::usleep(10000);
-        }
-    }
-
-private:
-    std::string path_;
-    pid_t pid_;
 };
 
 } // namespace
@@ -113,7 +73,7 @@ TEST_F(Files, AnotherProgramHoldingTheFileKeepsItIntact)
     Write("m.csv", "data");
     Write("t.txt", "new");
     {
-        OtherProcessLock lock(Path("m.csv"));
+        testsupport::OtherProcessHolding lock(Path("m.csv"));
         TFile file;
         EXPECT_FALSE(file.Open(Path("m.csv"), TFile::Mode::Read));
         EXPECT_FALSE(file.Open(Path("m.csv"), TFile::Mode::Create));
@@ -274,7 +234,7 @@ TEST_F(Files, ReplaceTakesThePlaceOfTheTargetOrChangesNothing)
     EXPECT_FALSE(plat::ReplaceFile("", Path("old")));
     EXPECT_FALSE(plat::ReplaceFile(Path("missing"), Path("old")));
     for (const char* held : {"src", "old"}) {
-        OtherProcessLock lock(Path(held));
+        testsupport::OtherProcessHolding lock(Path(held));
         EXPECT_FALSE(plat::ReplaceFile(Path("src"), Path("old"))) << held;
     }
     EXPECT_EQ(Read("src"), "S");

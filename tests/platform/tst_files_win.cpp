@@ -2,15 +2,16 @@
 // is held against every other opener (a second process too), moves never replace,
 // the record-file search ignores case, and a positioned read leaves the sequential
 // position alone.
+#include "file_bytes.h"
 #include "other_process.h"
 #include "platform/files.h"
+#include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
+#include <string>
 
 namespace fs = std::filesystem;
 using plat::TFile;
@@ -19,29 +20,17 @@ namespace {
 
 class FilesWin : public ::testing::Test {
 public:
-    FilesWin()
-    {
-        std::string pattern = (fs::temp_directory_path() / "morvek-fileswin-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-    }
-    ~FilesWin() override
-    {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
     std::string P(const std::string& name) const { return (root_ / name).string(); }
     void Write(const std::string& name, const std::string& content) const
     {
-        std::ofstream(root_ / name, std::ios::binary) << content;
+        testsupport::WriteFileBytes(root_ / name, content);
     }
     std::string Read(const std::string& name) const
     {
-        std::ifstream in(root_ / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return testsupport::ReadFileBytes(root_ / name);
     }
-    fs::path root_;
+    testsupport::TScratchFolder scratch_{"morvek-fileswin"};
+    fs::path root_ = scratch_.path();
 };
 
 // Every service that a held file must refuse, once held by a TFile of this process

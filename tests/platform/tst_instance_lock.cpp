@@ -1,5 +1,6 @@
 // The instance lock: one holder at a time per name, free again once released.
 #include "platform/win/instancelock.h"
+#include "unique_name.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +8,7 @@
 
 TEST(InstanceLock, OneHolderPerName)
 {
-    const std::string name =
-        "MorvekTest_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_lock";
+    const std::string name = "MorvekTest_" + testsupport::UniqueName() + "_lock";
     plat::TInstanceLock first, second, other;
     ASSERT_TRUE(first.TryAcquire(name));
     EXPECT_FALSE(second.TryAcquire(name));

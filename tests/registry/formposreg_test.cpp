@@ -50,8 +50,10 @@ protected:
     // The key holds exactly these value lines; with none, it is missing.
     void Seed(const String& key, const char* lines)
     {
-        TRegistry().DeleteKey(key);
-        if (lines) testsupport::SetRegistryValues(key, lines);
+        if (lines)
+            testsupport::SetRegistryValues(key, lines);
+        else
+            TRegistry().DeleteKey(key);
     }
 
     testsupport::TScratchRegistryKey scratch_;

@@ -8,10 +8,10 @@
 #include "file_bytes.h"
 #include "platform/codepage.h"
 #include "platform/dialogs.h"
-#include "platform/regfile.h"
 #include "platform/registry.h"
 #include "platform/regstore.h"
 #include "platform/ui/testing.h"
+#include "registry_values.h"
 #include "scratch_folder.h"
 #include "scratch_registry.h"
 #include "shell/Unit1.h"
@@ -22,7 +22,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -97,9 +96,6 @@ inline void ExpectDesignStates(TForm15& f)
 
 class ShellTest : public ::testing::Test {
 protected:
-    ShellTest() = default;
-    explicit ShellTest(bool storeFile) : storeFile_(storeFile) {}
-
     void SetUp() override
     {
         scratch_ = std::make_unique<testsupport::TScratchFolder>("morvek-shell");
@@ -108,15 +104,7 @@ protected:
         fs::current_path(dir_);
         Touch("Communication.dll");
         Touch("Gelmar.dll");
-#ifndef _WIN32
-        if (storeFile_) {
-            store_ = dir_ + "/config/morvek-csv/HKEY_CURRENT_USER.reg";
-            plat::SetRegistryFileForTesting(store_);
-        } else
-#endif
-        {
-            scratchKey_ = std::make_unique<testsupport::TScratchRegistryKey>();
-        }
+        UseStore();
         plat::SetMessageBoxHook([this](const String& text) {
             boxes.push_back(ToUtf8(text));
             if (!answers.empty()) {
@@ -132,35 +120,20 @@ protected:
     {
         app_.reset(); // destroys the window
         plat::SetMessageBoxHook({});
-#ifndef _WIN32
-        if (storeFile_) plat::SetRegistryFileForTesting("");
-#endif
-        scratchKey_.reset();
+        LeaveStore();
         fs::current_path(oldCwd_);
         scratch_.reset();
     }
 
-    void Touch(const std::string& name)
+    // The settings store of the test: a scratch key of the user's store.
+    virtual void UseStore() { scratchKey_ = std::make_unique<testsupport::TScratchRegistryKey>(); }
+    virtual void LeaveStore() { scratchKey_.reset(); }
+
+    void Touch(const std::string& name) { std::ofstream(dir_ + "/" + name) << "x"; }
+    // Makes the key Startwerte hold exactly these value lines of a registry export.
+    static void SeedStartwerte(const std::string& lines)
     {
-        std::ofstream(dir_ + "/" + name) << "x";
-    }
-    // Writes the texts and numbers of a registry export through TRegistry.
-    static void SeedValues(const std::string& regText)
-    {
-        const auto parsed = plat::regfile::Parse(regText);
-        ASSERT_TRUE(parsed.ok) << parsed.error;
-        for (const auto& key : parsed.hive.Keys()) {
-            TRegistry reg;
-            ASSERT_TRUE(reg.OpenKey(FromUtf8(key.path), true)) << key.path;
-            for (const auto& value : key.values) {
-                if (const auto number = value.AsDword())
-                    reg.WriteInteger(FromUtf8(value.name), static_cast<std::int32_t>(*number));
-                else if (const auto text = value.AsText())
-                    reg.WriteString(FromUtf8(value.name), *text);
-                else
-                    ADD_FAILURE() << "neither text nor number: " << value.name;
-            }
-        }
+        testsupport::SetRegistryValues(FromUtf8(kStartwerte), lines);
     }
     // A stored text as TRegistry reads it; empty when missing.
     static String StoredText(const std::string& key, const String& name)
@@ -187,20 +160,11 @@ protected:
         return *form_;
     }
     // Runs code as soon as the running modal state waits for events.
-    static void Soon(std::function<void()> code)
-    {
-        plat::ui::testing::Soon(std::move(code));
-    }
+    static void Soon(std::function<void()> code) { plat::ui::testing::Soon(std::move(code)); }
     // Shows the window for its first second, as the message loop does at start.
-    void FirstSecond()
-    {
-        form_->Show();
-    }
+    void FirstSecond() { form_->Show(); }
     // The first tick: the window hides and the first cycle runs.
-    void FirstTick()
-    {
-        FireTimer(form_->Timer1);
-    }
+    void FirstTick() { FireTimer(form_->Timer1); }
 
     FakeGelmar library;
     std::vector<std::string> boxes;
@@ -208,11 +172,9 @@ protected:
     std::unique_ptr<TApplication> app_;
     TForm15* form_ = nullptr;
     std::string dir_;
-    std::string store_;
     fs::path oldCwd_;
 
 private:
-    bool storeFile_ = false;
     std::unique_ptr<testsupport::TScratchFolder> scratch_;
     std::unique_ptr<testsupport::TScratchRegistryKey> scratchKey_;
 };
@@ -222,11 +184,18 @@ private:
 // what that file holds: its bytes, the order of its values, damaged files.
 class ShellStoreFileTest : public ShellTest {
 protected:
-    ShellStoreFileTest() : ShellTest(true) {}
+    void UseStore() override
+    {
+        store_ = dir_ + "/config/morvek-csv/HKEY_CURRENT_USER.reg";
+        plat::SetRegistryFileForTesting(store_);
+    }
+    void LeaveStore() override { plat::SetRegistryFileForTesting(""); }
 
     void Seed(const std::string& text) { testsupport::WriteFileBytes(store_, text); }
     std::string Store() const { return ReadBytes(store_); }
     std::vector<std::string> Startwerte() const { return ValueLines(Store(), kStartwerte); }
+
+    std::string store_;
 };
 #endif
 

@@ -15,13 +15,12 @@ protected:
         fs::create_directories(dir_ + "/ausgabe");
         fs::create_directories(dir_ + "/sicherung");
         Write("master.csv", "A;10;Schrauben\r\nB;4\r\n");
-        SeedValues("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\" + kStartwerte +
-                   "]\n" + Text("Morvek_Datei", "\\\\Daten\\\\~Inventur.txt") +
-                   Path("CSV_Datei", dir_ + "/master.csv") + Path("Pfad", dir_ + "/ausgabe/") +
-                   Path("Sicherungspfad", dir_ + "/sicherung/") +
-                   Path("Export_Datei", dir_ + "/export.csv") + Text("Trennzeichen", ";") +
-                   "\"Anfuehrzeichen\"=dword:00000000\n\"Nur_Geraet\"=dword:00000000\n"
-                   "\"Lockup\"=dword:00000000\n\"Modus\"=dword:00000001\n\n");
+        SeedStartwerte(Text("Morvek_Datei", "\\\\Daten\\\\~Inventur.txt") +
+                       Path("CSV_Datei", dir_ + "/master.csv") + Path("Pfad", dir_ + "/ausgabe/") +
+                       Path("Sicherungspfad", dir_ + "/sicherung/") +
+                       Path("Export_Datei", dir_ + "/export.csv") + Text("Trennzeichen", ";") +
+                       "\"Anfuehrzeichen\"=dword:00000000\n\"Nur_Geraet\"=dword:00000000\n"
+                       "\"Lockup\"=dword:00000000\n\"Modus\"=dword:00000001\n");
     }
     static std::string Text(const std::string& name, const std::string& value)
     {

@@ -26,7 +26,7 @@ void PrintTo(const Missing& c, std::ostream* os)
 // "Einstellungen" shows nothing (the window is half built, with no store to save
 // to) and "Beenden" starts no timer; once the box is acknowledged the program ends
 // and runs no cycle.
-class MenuDuringTheLibraryCheck : public ShellTest,
+class MenuDuringTheLibraryCheck : public ShellStoreFileTest,
                                   public ::testing::WithParamInterface<Missing> {};
 
 TEST_P(MenuDuringTheLibraryCheck, DoesNothingAndTheProgramEndsWithoutACycle)

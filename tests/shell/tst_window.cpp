@@ -16,7 +16,11 @@ struct Placed {
 
 TEST_F(Window, ControlsStandWhereTheDefinitionPutsThem)
 {
-    SeedValues(Fixture("full.reg")); // a full store changes no caption or place
+    // A full store changes no caption or place.
+    std::string full;
+    for (const std::string& line : ValueLines(Fixture("full.reg"), kStartwerte))
+        full += line + "\n";
+    SeedStartwerte(full);
     TForm15& f = Build();
     EXPECT_EQ(f.Caption(), u"Morvek Dateien");
     EXPECT_EQ(f.Name(), u"Form15");

@@ -179,9 +179,7 @@ TEST_F(WindowWin, TabMovesTheFocusInTheDefinedOrderPastDisabledControls)
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        if (*c.store)
-            SeedValues("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\" +
-                       kStartwerte + "]\n" + c.store + "\n");
+        if (*c.store) SeedStartwerte(c.store);
         TForm15& f = Build();
         FirstSecond();
         ASSERT_EQ(::GetFocus(), Hwnd(f.Source_Datei)) << "the first of the tab order";

@@ -17,8 +17,6 @@ public:
     TScratchFolder& operator=(const TScratchFolder&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    // The folder's path with name appended.
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
 private:
     std::filesystem::path path_;
