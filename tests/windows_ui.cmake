@@ -1,11 +1,14 @@
 # The window suites of tests/shell against the Win32 UI classes, under Wine (the
 # store-file suite stays in the Linux build: on Windows the store is the registry).
+# One at a time: their windows share the run's display, and a window another test
+# shows takes the activation, and with it the keyboard focus, from the one under test.
 set(shell_dir ${CMAKE_CURRENT_SOURCE_DIR}/shell)
 morvek_add_gtest(morvek_shell_tests
     SOURCES ${shell_dir}/tst_cycle.cpp ${shell_dir}/tst_window.cpp
             ${shell_dir}/tst_ui_controls.cpp ${shell_dir}/tst_handlers.cpp
             ${shell_dir}/tst_window_win.cpp
-    LIBS morvek_shell morvek_testsupport shell32)
+    LIBS morvek_shell morvek_testsupport shell32
+    LOCK wine_display)
 
 # morvek-csv.exe end to end under Wine. Alone: the end of the session it sends ends
 # every program of the prefix's session.

@@ -64,12 +64,16 @@ rm -f "$folder/Gelmar.dll" "$folder/Communication.dll"
 
 "$WINE" reg import "$folder_win\\Abgleich-einschalten.reg" </dev/null >/dev/null 2>&1 ||
     fail "Abgleich-einschalten.reg not imported"
-query Startwerte | grep -Eq '^ +Nur_Geraet +REG_DWORD +0x0$' || fail "the merge is not switched on"
+# Polled, as the start above is, and shown when it fails: Wine starts the session's
+# services again for the first programs after the end of a session.
+merge_on() { query Startwerte | grep -Eq '^ +Nur_Geraet +REG_DWORD +0x0$'; }
+wait_for 10 merge_on || fail "the merge is not switched on: $(query Startwerte)"
 
 "$WINE" msiexec /x "$(winpath "$MSI")" /qn </dev/null >/dev/null 2>&1 || fail "uninstallation failed"
 [ ! -e "$folder" ] || fail "installation folder left behind"
 for link in "$programs/Morvek CSV.lnk" "$programs/StartUp/Morvek CSV.lnk"; do
     [ ! -e "$link" ] || fail "shortcut $link left behind"
 done
-query Startwerte | grep -q 'Nur_Geraet' || fail "the settings went with the program"
+settings_kept() { query Startwerte | grep -q 'Nur_Geraet'; }
+wait_for 10 settings_kept || fail "the settings went with the program"
 echo "windows install: 1 passed, 0 failed"
