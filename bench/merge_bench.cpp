@@ -18,9 +18,9 @@
 #include "../tests/merge/ReferenceMerge.h"
 #include "merge/MasterMerge.h"
 #include "merge/MergeRun.h"
-#include "platform/codepage.h"
-#include "platform/files.h"
-#include "platform/sysutils.h"
+#include "platform/core/codepage.h"
+#include "platform/core/files.h"
+#include "platform/core/sysutils.h"
 
 #include <algorithm>
 #include <chrono>

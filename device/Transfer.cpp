@@ -1,10 +1,9 @@
 // The device transfer: once per cycle, every device of the vendor library.
 #include "device/Transfer.h"
 
-#include "platform/codepage.h"
-#include "platform/dialogs.h"
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "platform/core/codepage.h"
+#include "platform/core/files.h"
+#include "platform/core/paths.h"
 
 #include <cstddef>
 #include <set>
@@ -108,11 +107,6 @@ void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int3
 }
 
 } // namespace
-
-void TMessageBoxHost::Message(const String& text)
-{
-    ShowMessage(text);
-}
 
 AnsiString TransferStamp(const TDateTimeParts& now)
 {

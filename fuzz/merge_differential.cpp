@@ -12,8 +12,8 @@
 #include "../tests/merge/ReferenceMerge.h"
 #include "merge/MasterMerge.h"
 #include "merge/RecordFile.h"
-#include "platform/codepage.h"
-#include "platform/sysutils.h"
+#include "platform/core/codepage.h"
+#include "platform/core/sysutils.h"
 
 #include <cstdint>
 #include <vector>

@@ -10,8 +10,8 @@
 #include "merge/LineSplitter.h"
 #include "merge/MergeFiles.h"
 #include "merge/Messages.h"
-#include "platform/files.h"
-#include "platform/semaphore.h"
+#include "platform/core/files.h"
+#include "platform/core/semaphore.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,9 +1,9 @@
 // The master list merge: brings the record quantities into the master list.
 #pragma once
 
-#include "merge/MergeRun.h"
-#include "platform/classes.h"
-#include "platform/types.h"
+#include "merge/MergeSettings.h"
+#include "platform/core/classes.h"
+#include "platform/core/types.h"
 
 namespace merge {
 

@@ -8,8 +8,8 @@
 #include "merge/Messages.h"
 #include "merge/RecordFile.h"
 #include "merge/SettingsCheck.h"
-#include "platform/codepage.h"
-#include "platform/files.h"
+#include "platform/core/codepage.h"
+#include "platform/core/files.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 // preconditions and the command line's report, so the two never disagree.
 #pragma once
 
-#include "merge/MergeRun.h"
-#include "platform/types.h"
+#include "merge/MergeSettings.h"
+#include "platform/core/types.h"
 
 namespace merge {
 

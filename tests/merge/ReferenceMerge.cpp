@@ -7,8 +7,8 @@
 #include "merge/MergeFiles.h"
 #include "merge/Messages.h"
 #include "merge/QuantityText.h"
-#include "platform/codepage.h"
-#include "platform/files.h"
+#include "platform/core/codepage.h"
+#include "platform/core/files.h"
 
 #include <vector>
 

@@ -5,8 +5,8 @@
 
 #include "merge/MasterMerge.h"
 #include "merge/MergeFiles.h"
-#include "platform/codepage.h"
-#include "platform/sysutils.h"
+#include "platform/core/codepage.h"
+#include "platform/core/sysutils.h"
 
 #include <gtest/gtest.h>
 

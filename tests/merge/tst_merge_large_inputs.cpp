@@ -6,7 +6,7 @@
 #include "ReferenceMerge.h"
 
 #include "merge/MergeRun.h"
-#include "platform/codepage.h"
+#include "platform/core/codepage.h"
 
 #include <gtest/gtest.h>
 

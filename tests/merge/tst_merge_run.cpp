@@ -4,7 +4,7 @@
 
 #include "merge/MasterMerge.h"
 #include "merge/MergeRun.h"
-#include "platform/codepage.h"
+#include "platform/core/codepage.h"
 
 #include <gtest/gtest.h>
 
