@@ -6,6 +6,7 @@
 #include "platform/registry/filestore.h"
 #include "registry/Formposreg.h"
 #include "scratch_folder.h"
+#include "store_text.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,9 @@ protected:
         scratch_.reset();
     }
     void Seed(const std::string& text) { WriteBytes(path_, text); }
-    std::string Text() const { return ReadBytes(path_); }
+    // The file's text (UTF-8, LF) whatever its form; Bytes() as they are.
+    std::string Text() const { return testsupport::StoreFileText(ReadBytes(path_)); }
+    std::string Bytes() const { return ReadBytes(path_); }
 
     std::unique_ptr<testsupport::TScratchFolder> scratch_;
     std::string dir_;
