@@ -92,6 +92,9 @@ private:
     bool LibrariesPresent(); // construction steps 3 and 4
     void LoadSettings();     // construction step 8
     void SaveSettings();     // "OK"
+    // One message box naming the settings store and why it cannot be written, if so.
+    enum class StoreCheck { AtStart, AfterSave };
+    void ReportUnwritableStore(StoreCheck when);
     void EndFirstSecond();
     // The controls of the two enabling rules, in the order the rules treat them.
     std::vector<TControl*> DeviceOnlyControls();
