@@ -1,9 +1,9 @@
 // The record file loader on any bytes. The lines must be the text up to the first
-// NUL cut at CR LF, a lone CR and a lone LF (no line holds a CR, LF or NUL; a line
-// end at the very end starts no further line); a record taken from a line is key,
-// separator and up to ten characters of it. The master list's line splitter, fed
-// the same bytes in small pieces, must cut them into the same lines at the right
-// offsets.
+// NUL, without a UTF-8 byte order mark at its start, cut at CR LF, a lone CR and a
+// lone LF (no line holds a CR, LF or NUL; a line end at the very end starts no
+// further line); a record taken from a line is key, separator and up to ten
+// characters of it. The master list's line splitter, fed the same bytes in small
+// pieces, must cut them into the same lines at the right offsets.
 #include "FuzzScratch.h"
 
 #include "merge/LineSplitter.h"
@@ -62,7 +62,10 @@ void CheckLoader(std::string_view bytes)
     FUZZ_CHECK(Datei_Laden(Utf8ToAnsi(file.string()), lines, readFailed));
     FUZZ_CHECK(!readFailed && lines);
 
-    const std::vector<Line> expected = ExpectedLines(bytes.substr(0, bytes.find('\0')));
+    // A UTF-8 byte order mark at the start is not part of the first line.
+    std::string_view text = bytes.substr(0, bytes.find('\0'));
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    const std::vector<Line> expected = ExpectedLines(text);
     FUZZ_CHECK(lines->Count() == static_cast<int>(expected.size()));
     for (int i = 0; i < lines->Count(); ++i) {
         const String& line = (*lines)[i];

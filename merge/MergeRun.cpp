@@ -87,6 +87,10 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
     if (Datei_Laden(recordPath, lines, readFailed)) {
         outcome = ReadRecordsAndMerge(*lines, separator, mergeOutputPath, settings,
                                       Schluessel_Liste, Mengen_Liste, host);
+        // Lines without a single record (another separator, another encoding): the
+        // delivery goes into the backup folder unmerged, which the user is told.
+        if (outcome == MergeOutcome::NothingToMerge && lines->Count() > 0)
+            host.Message(merge::NoRecords(recordPath, separator));
         Schluessel_Liste.Clear();
         Mengen_Liste.Clear();
         lines.reset();

@@ -1,5 +1,6 @@
 #include "merge/RecordFile.h"
 
+#include "merge/ByteOrderMark.h"
 #include "platform/core/codepage.h"
 #include "platform/core/files.h"
 
@@ -31,12 +32,18 @@ bool Datei_Laden(const AnsiString& path, std::unique_ptr<TStringList>& lines, bo
     buffer[filled] = '\0';
     file.Close();
     auto list = std::make_unique<TStringList>();
-    merge::SplitLines(std::string_view(buffer.data(), filled), *list);
+    merge::SplitLines(merge::WithoutByteOrderMark(std::string_view(buffer.data(), filled)), *list);
     lines = std::move(list);
     return true;
 }
 
 namespace merge {
+
+std::string_view WithoutByteOrderMark(std::string_view bytes)
+{
+    if (bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
+    return bytes;
+}
 
 void SplitLines(std::string_view bytes, TStringList& lines)
 {

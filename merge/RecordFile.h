@@ -7,12 +7,16 @@
 #include <memory>
 #include <string_view>
 
-// Loads the record file: on success hands a new line list to the caller and returns
-// true. Returns false, with no list, when the file cannot be opened (or, with
+// Loads the record file (without a UTF-8 byte order mark at its start): on success
+// hands a new line list to the caller and returns true. Returns false, with no list, when the file cannot be opened (or, with
 // readFailed set, when reading it failed).
 bool Datei_Laden(const AnsiString& path, std::unique_ptr<TStringList>& lines, bool& readFailed);
 
 namespace merge {
+
+// The bytes of a record file without a UTF-8 byte order mark at their start: the
+// mark is not part of the first key.
+std::string_view WithoutByteOrderMark(std::string_view bytes);
 
 // Splits the bytes up to the first NUL, taken from the ANSI code page, into lines
 // ended by CR LF, a lone CR or a lone LF. A line end at the very end starts no

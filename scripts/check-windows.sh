@@ -54,7 +54,7 @@ if [ -x "$LINUX" ] && [ -x "$WINE" ]; then
         name=$(basename "$fixture")
         args=(--modus "${modus[$name]:-1}" --dezimaltrenner ,)
         case $name in
-        quoted_match | both_bad_quoted | record_lines_quoted) args+=(--anfuehrzeichen) ;;
+        quoted_match | both_bad_quoted | record_lines_quoted | quoted_text_cells) args+=(--anfuehrzeichen) ;;
         comma_separator) args=(--modus 1 --trennzeichen , --dezimaltrenner .) ;;
         esac
         for side in linux windows; do
@@ -64,11 +64,14 @@ if [ -x "$LINUX" ] && [ -x "$WINE" ]; then
             cp "$fixture/record.txt" "$dir/out/~Daten.txt"
             [ -f "$fixture/export_before.csv" ] && cp "$fixture/export_before.csv" "$dir/export.csv"
             [ -f "$fixture/rewind_before.txt" ] && cp "$fixture/rewind_before.txt" "$dir/out/__temp.txt"
+            [ -f "$fixture/side_before.csv" ] && cp "$fixture/side_before.csv" "$dir/out/Nicht_angelegt.CSV"
             run=("$LINUX")
             [ $side = windows ] && run=("$WINE" "$ROOT/build-win64/bin/morvek-abgleich.exe")
             (cd "$dir" && "${run[@]}" --csv-datei master.csv --ausgabepfad out/ \
                 --sicherungspfad bak/ --export-datei export.csv "${args[@]}" \
                 >stdout.txt 2>stderr.txt; echo $? >status.txt) || true
+            # Redirected messages end their lines with CR LF on Windows.
+            sed -i 's/\r$//' "$dir/stderr.txt"
         done
         diff -r "$scratch/linux/$name" "$scratch/windows/$name" >/dev/null ||
             fail "Abgleich $name: Windows-Ausgabe weicht ab"

@@ -79,6 +79,17 @@ TEST(RecordFile, LoadReadsTheWholeFile)
     ASSERT_EQ(lines->Count(), 2);
     EXPECT_EQ((*lines)[1], u"3;4");
 
+    // A UTF-8 byte order mark at the very start is not part of the first key; one
+    // anywhere else is text like any other.
+    WriteBytes(dir.Out("~b.txt"), "\xEF\xBB\xBF"
+                                  "1;2\r\n\xEF\xBB\xBF"
+                                  "3;4\r\n");
+    ASSERT_TRUE(Datei_Laden(Utf8ToAnsi(dir.Out("~b.txt").string()), lines, readFailed));
+    ASSERT_EQ(lines->Count(), 2);
+    EXPECT_EQ((*lines)[0], u"1;2");
+    EXPECT_EQ((*lines)[1], FromAnsi("\xEF\xBB\xBF"
+                                    "3;4"));
+
     lines.reset();
     EXPECT_FALSE(Datei_Laden(Utf8ToAnsi(dir.Out("~none.txt").string()), lines, readFailed));
     EXPECT_FALSE(readFailed);
