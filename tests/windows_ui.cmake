@@ -22,3 +22,14 @@ set_tests_properties(e2e.windows_cycle PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
 add_test(NAME e2e.windows_install
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/windows_install.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(e2e.windows_install PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+
+# The Linux store through Wine's reg import and regedit /E and back; needs the Linux
+# build's morvek-einstellungen (MORVEK_LINUX_BIN_DIR), skipped without it. Alone: it
+# writes the program's settings key of the prefix, as the tests above do.
+set(MORVEK_LINUX_BIN_DIR ${PROJECT_SOURCE_DIR}/build/bin CACHE PATH
+    "bin/ of the Linux build, for the tests that meet its store")
+add_test(NAME e2e.windows_store_roundtrip
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/windows_store_roundtrip.sh ${CMAKE_BINARY_DIR}
+            ${MORVEK_LINUX_BIN_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/data/registry)
+set_tests_properties(e2e.windows_store_roundtrip PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE
+                                                            SKIP_RETURN_CODE 77)

@@ -7,6 +7,7 @@
 //                                              the store; every other value stays
 //   morvek-einstellungen --zeigen [SCHLÜSSEL]   the store, or one key with the keys
 //                                              below it, as text on standard output
+//                                              (UTF-8, a hex value in one line)
 // Exit status: 0 done, 1 the file or the store could not be read or written, 2 usage.
 #include "platform/core/console.h"
 #include "platform/registry/filestore.h"
@@ -104,7 +105,14 @@ int Show(const std::string& keyPath)
         }
         shown = Hive(std::move(keys));
     }
-    plat::WriteText(stdout, plat::regfile::Serialize(shown));
+    // Hex values in one line each, however the file wraps them (the registry editor
+    // continues long ones over lines), so that equal values show alike.
+    std::vector<plat::regfile::Key> keys = shown.Keys();
+    for (auto& key : keys)
+        for (auto& value : key.values)
+            if (value.form == plat::regfile::Value::Form::Hex)
+                value = plat::regfile::Value::Hex(value.name, value.type, value.bytes);
+    plat::WriteText(stdout, plat::regfile::Serialize(Hive(std::move(keys))));
     return 0;
 }
 
