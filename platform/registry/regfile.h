@@ -46,7 +46,7 @@ using regvalue::REG_DWORD;
 using regvalue::REG_EXPAND_SZ;
 using regvalue::REG_NONE;
 using regvalue::REG_SZ;
-inline constexpr std::uint32_t REG_MULTI_SZ = 7;
+using regvalue::REG_MULTI_SZ;
 
 struct Value {
     enum class Form { Text, Dword, Hex };
