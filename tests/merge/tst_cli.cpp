@@ -117,10 +117,11 @@ TEST_F(Cli, TheLocalesDecimalSeparatorWithoutGeneratedLocales)
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), std::string("A;") + c.expect + "\r\n");
         EXPECT_EQ(ReadBytes(dir.Out("Nicht_angelegt.CSV")), "") << "no bad quantity";
-        if (c.told)
+        if (c.told) {
             EXPECT_NE(r.err.find("als Dezimaltrennzeichen gilt „.“"), std::string::npos) << r.err;
-        else
+        } else {
             EXPECT_EQ(r.err, "");
+        }
     }
 }
 

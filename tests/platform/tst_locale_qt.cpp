@@ -77,12 +77,17 @@ TEST_F(RegionalSettings, ComeFromTheNamedLocalesOwnData)
         LoadRegionalSettings();
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(FormatSettings().DecimalSeparator, row.decimal);
-        if (row.date) EXPECT_EQ(FormatSettings().ShortDateFormat, row.date);
-        if (row.time) EXPECT_EQ(FormatSettings().LongTimeFormat, row.time);
-        if (row.told)
+        if (row.date) {
+            EXPECT_EQ(FormatSettings().ShortDateFormat, row.date);
+        }
+        if (row.time) {
+            EXPECT_EQ(FormatSettings().LongTimeFormat, row.time);
+        }
+        if (row.told) {
             EXPECT_NE(err.find("als Dezimaltrennzeichen gilt „.“"), std::string::npos) << err;
-        else
+        } else {
             EXPECT_EQ(err, "");
+        }
     }
 }
 
