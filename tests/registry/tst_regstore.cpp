@@ -32,7 +32,7 @@ struct ReadCase {
 
 TEST_F(RegStore, ReadsEachTypeOrRaisesAsTheOperationsRelyOn)
 {
-    Seed(regtest::Fixture("all_types.reg"));
+    Seed(regtest::Fixture("registry/all_types.reg"));
     const ReadCase cases[] = {
         {"Pfad", true, false, u"C:\\Daten\\Ausgabe\\", 0},
         {"pfad", true, false, u"C:\\Daten\\Ausgabe\\", 0},
@@ -71,7 +71,7 @@ TEST_F(RegStore, ReadsEachTypeOrRaisesAsTheOperationsRelyOn)
 
 TEST_F(RegStore, WritesReplaceAnyTypeAndLeaveEverythingElseAsItWas)
 {
-    const std::string fixture = regtest::Fixture("all_types.reg");
+    const std::string fixture = regtest::Fixture("registry/all_types.reg");
     Seed(fixture);
     {
         TRegistry reg;
@@ -188,7 +188,7 @@ TEST_F(RegStore, DefaultFileLiesInTheUsersConfigFolder)
 
 TEST_F(RegStore, UnparsableFileIsNeverWrittenAndReportedOnce)
 {
-    const std::string broken = regtest::Fixture("broken.reg");
+    const std::string broken = regtest::Fixture("registry/broken.reg");
     Seed(broken);
     ::chmod(path_.c_str(), 0644);
 
@@ -215,7 +215,7 @@ TEST_F(RegStore, UnparsableFileIsNeverWrittenAndReportedOnce)
 TEST_F(RegStore, AUsableStoreHasNoProblem)
 {
     EXPECT_EQ(plat::registry::StoreProblem(), u"") << "no file yet";
-    Seed(regtest::Fixture("all_types.reg"));
+    Seed(regtest::Fixture("registry/all_types.reg"));
     EXPECT_EQ(plat::registry::StoreProblem(), u"");
 }
 
@@ -228,15 +228,15 @@ struct FormCase {
 
 std::string Utf8Form(bool mark)
 {
-    const std::string text = testsupport::StoreFileText(regtest::Fixture("regedit_export.reg"));
+    const std::string text = testsupport::StoreFileText(regtest::Fixture("registry/regedit_export.reg"));
     return (mark ? "\xEF\xBB\xBF" : "") + text;
 }
 
 TEST_F(RegStore, EveryFormIsReadAndTheFirstChangeWritesTheEditorsForm)
 {
     const FormCase cases[] = {
-        {"registry editor's export, UTF-16LE", regtest::Fixture("regedit_export.reg")},
-        {"REGEDIT4, Windows-1252", regtest::Fixture("regedit4.reg")},
+        {"registry editor's export, UTF-16LE", regtest::Fixture("registry/regedit_export.reg")},
+        {"REGEDIT4, Windows-1252", regtest::Fixture("registry/regedit4.reg")},
         {"UTF-8 as the store wrote it", Utf8Form(false)},
         {"UTF-8 with a byte order mark", Utf8Form(true)},
     };

@@ -173,10 +173,10 @@ TEST_F(RegStoreSurroundings, LinkToARegularFileIsRead)
     // A write replaces the file the link points to and keeps the link.
     EXPECT_TRUE(store.SaveInteger(kStart, u"Modus", 2));
     EXPECT_TRUE(std::filesystem::is_symlink(path_));
-    EXPECT_EQ(
-        regtest::ValueLine(testsupport::StoreFileText(regtest::ReadBytes(dir_ + "/elsewhere.reg")),
-                           "Software\\Varnholt\\Morvek_CSV\\Startwerte", "Modus"),
-        "\"Modus\"=dword:00000002");
+    EXPECT_EQ(regtest::ValueLine(testsupport::StoreFileText(
+                                     regtest::ReadBytes(dir_ + "/elsewhere.reg").value_or("")),
+                                 "Software\\Varnholt\\Morvek_CSV\\Startwerte", "Modus"),
+              "\"Modus\"=dword:00000002");
 }
 
 // A lock file that no process can hold or give up (something else in its place)

@@ -13,7 +13,7 @@ const std::string kStart = "Software\\Varnholt\\Morvek_CSV\\Startwerte";
 
 TEST(RegFile, FixtureWithEveryTypeIsWrittenBackByteForByte)
 {
-    const std::string text = regtest::Fixture("all_types.reg");
+    const std::string text = regtest::Fixture("registry/all_types.reg");
     const auto parsed = Parse(text);
     ASSERT_TRUE(parsed.ok) << parsed.line << ": " << parsed.error;
     EXPECT_EQ(Serialize(parsed.hive), text);
@@ -276,7 +276,7 @@ TEST(RegFileForms, TheRegistryEditorsExportIsReadAndWrittenBackByteForByte)
 {
     // As `regedit /E` and `reg export` write it: UTF-16LE, byte order mark, CR LF,
     // a long hex value continued over lines.
-    const std::string bytes = regtest::Fixture("regedit_export.reg");
+    const std::string bytes = regtest::Fixture("registry/regedit_export.reg");
     ASSERT_EQ(bytes.substr(0, 4), std::string("\xFF\xFEW\0", 4));
     const auto parsed = Parse(bytes);
     ASSERT_TRUE(parsed.ok) << parsed.line << ": " << parsed.error;
@@ -295,7 +295,7 @@ TEST(RegFileForms, TheRegistryEditorsExportIsReadAndWrittenBackByteForByte)
 TEST(RegFileForms, TheOlderFormIsReadInTheAnsiCodePage)
 {
     // "REGEDIT4": Windows-1252 text, and hex(2) data as ANSI bytes with their NUL.
-    const auto parsed = Parse(regtest::Fixture("regedit4.reg"));
+    const auto parsed = Parse(regtest::Fixture("registry/regedit4.reg"));
     ASSERT_TRUE(parsed.ok) << parsed.line << ": " << parsed.error;
     const Hive& h = parsed.hive;
     EXPECT_EQ(h.FindValue(kStart, "CSV_Datei")->AsText(), u"C:\\Daten\\Stammdaten März.csv");
@@ -318,7 +318,7 @@ TEST(RegFileForms, TheOlderFormIsReadInTheAnsiCodePage)
 TEST(RegFileForms, WinesLineBreakEscapesAreReadAndWrittenInHexForm)
 {
     // Wine's registry editor exports a text with a line break as "a\r\nb".
-    const auto parsed = Parse(regtest::Fixture("wine_line_break.reg"));
+    const auto parsed = Parse(regtest::Fixture("registry/wine_line_break.reg"));
     ASSERT_TRUE(parsed.ok) << parsed.line << ": " << parsed.error;
     const Value* v = parsed.hive.FindValue(kStart, "Lockup_Geraet");
     EXPECT_EQ(v->type, REG_SZ);
