@@ -6,12 +6,10 @@
 
 #include "merge/MasterMerge.h"
 #include "merge/Messages.h"
-#include "merge/RecordFile.h"
+#include "merge/RecordMerge.h"
 #include "merge/SettingsCheck.h"
 #include "platform/core/codepage.h"
 #include "platform/core/files.h"
-
-#include <memory>
 
 namespace {
 
@@ -22,35 +20,6 @@ using merge::MergeOutcome;
 // settings change, so that an unattended program neither stops nor blocks every
 // cycle (and the device transfer with it) behind a box.
 String lastCollision;
-
-// Fills both lists from the line list, passing over the lines without a record, and
-// runs the merge once, right after the last line has been examined (a file without
-// lines never starts it). The lines without a record are not deleted from the list
-// one by one: nothing reads the list afterwards, and each deletion would move every
-// later line, which made a record file of a few megabytes of such lines take hours.
-MergeOutcome ReadRecordsAndMerge(const TStringList& lines, char separator,
-                                 const AnsiString& mergeOutputPath, const MergeSettings& settings,
-                                 TStringList& Schluessel_Liste, TStringList& Mengen_Liste,
-                                 IMergeHost& host)
-{
-    // Record lines are text taken from the ANSI code page: the separator byte
-    // stands for the character that byte is in that code page.
-    const char16_t sepChar = FromAnsi(std::string(1, separator))[0];
-    const String quote = settings.Anfuehrzeichen ? String(u"\"") : String();
-    Schluessel_Liste.Clear();
-    Mengen_Liste.Clear();
-    if (lines.Count() == 0) return MergeOutcome::NothingToMerge;
-    for (const String& line : lines.Items()) {
-        String key;
-        String quantity;
-        if (merge::TakeRecord(line, sepChar, key, quantity)) {
-            Schluessel_Liste.Add(quote + key + quote);
-            Mengen_Liste.Add(quote + quantity + quote);
-        }
-    }
-    return Stammliste_Abgleichen(separator, mergeOutputPath, settings, Schluessel_Liste,
-                                 Mengen_Liste, host);
-}
 
 } // namespace
 
@@ -81,22 +50,13 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
     const AnsiString backupTarget =
         plat::FreeName(ToAnsi(settings.Sicherungspfad) + foundName.substr(1, 255));
 
-    MergeOutcome outcome = MergeOutcome::NothingToMerge;
-    std::unique_ptr<TStringList> lines;
-    bool readFailed = false;
-    if (Datei_Laden(recordPath, lines, readFailed)) {
-        outcome = ReadRecordsAndMerge(*lines, separator, mergeOutputPath, settings,
-                                      Schluessel_Liste, Mengen_Liste, host);
-        Schluessel_Liste.Clear();
-        Mengen_Liste.Clear();
-        lines.reset();
-        if (outcome == MergeOutcome::Failed) return MergeRunResult::Ran;
-    } else if (readFailed) {
-        // A record file that cannot be read whole stays where it is.
-        host.Message(merge::ReadFailed(recordPath));
-        host.CloseMainWindow();
+    const merge::RecordMergeResult records = merge::MergeRecordFile(
+        recordPath, separator, mergeOutputPath, settings, Schluessel_Liste, Mengen_Liste, host);
+    if (records == merge::RecordMergeResult::Stopped || records == merge::RecordMergeResult::Waiting)
         return MergeRunResult::Ran;
-    }
+    const MergeOutcome outcome = records == merge::RecordMergeResult::Merged
+                                     ? MergeOutcome::Completed
+                                     : MergeOutcome::NothingToMerge;
 
     // The export file takes the finished merge output before the record file leaves
     // the output folder: a crash in between leaves the record file to be merged again

@@ -296,4 +296,41 @@ TEST(MergeRun, MergeFilesBesideAFolderWithoutTrailingSlash)
     EXPECT_TRUE(fs::is_empty(dir.Out()));
 }
 
+// A sum or difference beyond the range of numbers is never written as "INF": the
+// device quantity counts as bad ("Menge falsch") and the line keeps its number.
+TEST(MergeRun, AResultBeyondTheRangeOfNumbersIsABadQuantity)
+{
+    struct Row {
+        int Modus;
+        const char* master;
+        const char* device;
+        const char* line; // the master line afterwards
+        bool bad;
+    };
+    const Row rows[] = {
+        {1, "1.5E308", "1.5E308", "A;1.5E308;x\r\n", true},
+        {1, "-1.5E308", "-1.5E308", "A;-1.5E308;x\r\n", true},
+        {2, "-1.5E308", "1.5E308", "A;-1.5E308;x\r\n", true},
+        {-1, "1.5E308", "-1.5E308", "A;1.5E308;x\r\n", true},
+        {1, "1E308", "7E307", "A;1.7E308;x\r\n", false}, // near the end, still a number
+        {2, "1.5E308", "1.5E308", "A;0;x\r\n", false},
+    };
+    for (const Row& row : rows) {
+        Scratch dir;
+        WriteBytes(dir.Root() / "master.csv", std::string("A;") + row.master + ";x\r\n");
+        WriteBytes(dir.Out("~Daten.txt"), std::string("A;") + row.device + "\r\n");
+        MergeSettings settings = dir.Settings();
+        settings.Modus = row.Modus;
+        TStringList keys, quantities;
+        RecordingHost host;
+        RunMerge(settings, keys, quantities, host);
+        const std::string what = std::string(row.master) + " " + row.device;
+        EXPECT_TRUE(host.messages.empty()) << what;
+        EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), row.line) << what;
+        EXPECT_EQ(ReadBytes(dir.Out("Nicht_angelegt.CSV")), row.bad ? "A;Menge falsch\r\n" : "")
+            << what;
+        EXPECT_TRUE(fs::exists(dir.Bak("Daten.txt"))) << what;
+    }
+}
+
 } // namespace
