@@ -4,6 +4,7 @@
 #include "platform/core/files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <vector>
 
@@ -13,6 +14,8 @@ using merge::LoadResult;
 
 // The size of the pieces a record file is read in.
 constexpr std::size_t kPiece = std::size_t{1} << 16;
+
+std::atomic<void (*)(std::int64_t)> readHook{nullptr};
 
 LoadResult Load(plat::TFile& file, const AnsiString& path, char16_t separator,
                 const String& quote, TStringList& keys, TStringList& quantities)
@@ -38,6 +41,7 @@ LoadResult Load(plat::TFile& file, const AnsiString& path, char16_t separator,
         if (got == 0) break;
         read += got;
         lines.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), take);
+        if (const auto hook = readHook.load()) hook(read);
     }
     lines.Finish(take);
     // A file that grew (or shrank) while it was read, or that a writer has open now,
@@ -74,6 +78,11 @@ LoadResult Datei_Laden(const AnsiString& path, char16_t separator, const String&
 }
 
 namespace merge {
+
+void testing::SetRecordReadHook(void (*hook)(std::int64_t bytesRead))
+{
+    readHook = hook;
+}
 
 void SplitLines(std::string_view bytes, TStringList& lines)
 {

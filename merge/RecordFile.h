@@ -5,6 +5,7 @@
 #include "platform/core/classes.h"
 #include "platform/core/types.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,12 @@ merge::LoadResult Datei_Laden(const AnsiString& path, char16_t separator, const 
                               TStringList& keys, TStringList& quantities);
 
 namespace merge {
+
+namespace testing {
+// Called after each piece of a record file has been read, with the bytes read so
+// far: a test makes another program write to the file there. Null removes it.
+void SetRecordReadHook(void (*hook)(std::int64_t bytesRead));
+} // namespace testing
 
 // The lines of a record file, from its bytes as they are read: a line ends at
 // CR LF, a lone CR or a lone LF; a line end at the very end starts no further

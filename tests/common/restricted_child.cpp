@@ -90,6 +90,24 @@ bool DropModeOverrides(std::string& error)
         if (::setrlimit(RLIMIT_FSIZE, &lim) != 0)
             Refuse(fd, std::string("setrlimit: ") + std::strerror(errno));
     }
+    if (restriction.memoryAllowance >= 0) {
+#if defined(__SANITIZE_ADDRESS__)
+        Refuse(fd, "an address-space limit leaves AddressSanitizer no room for its shadow memory");
+#else
+        // What the child holds now: the first field of statm, in pages.
+        long pages = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        if (pages <= 0) Refuse(fd, "no /proc/self/statm");
+        const auto limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+                           static_cast<rlim_t>(restriction.memoryAllowance);
+        const rlimit lim{limit, limit};
+        if (::setrlimit(RLIMIT_AS, &lim) != 0)
+            Refuse(fd, std::string("setrlimit: ") + std::strerror(errno));
+#endif
+    }
     const std::vector<std::string> lines = body();
     WriteAll(fd, "D", 1);
     for (const std::string& line : lines)
