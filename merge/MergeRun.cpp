@@ -26,7 +26,9 @@ String lastCollision;
 MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_Liste,
                         TStringList& Mengen_Liste, IMergeHost& host, String* unusableBecause)
 {
-    const merge::SettingsCheck check = merge::CheckSettings(settings);
+    // Every path as 8-bit text, once for the whole run.
+    const merge::AnsiPaths ansi = merge::ToAnsiPaths(settings);
+    const merge::SettingsCheck check = merge::CheckSettings(settings, ansi);
     if (check.verdict != merge::SettingsVerdict::Colliding) lastCollision.clear();
     if (check.verdict == merge::SettingsVerdict::Unusable) {
         if (unusableBecause) *unusableBecause = check.problem;
@@ -38,8 +40,9 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
         return MergeRunResult::SettingsCollide;
     }
     const char separator = static_cast<char>(settings.Trennzeichen[0] & 0xFF);
-    const AnsiString outputFolder = ToAnsi(settings.Ausgabepfad);
-    const AnsiString mergeOutputPath = outputFolder + "_temp.txt";
+    const AnsiString& outputFolder = ansi.Ausgabepfad;
+    const merge::MergePaths paths = merge::MakeMergePaths(ansi);
+    const AnsiString& mergeOutputPath = paths.output;
 
     AnsiString foundName;
     if (!plat::FindFirstMatch(outputFolder + "~*.txt", foundName)) return MergeRunResult::Ran;
@@ -47,11 +50,10 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
     // A device delivers its record file under the same name every time: a name the
     // backup folder holds already gets the first free suffix, so that the second
     // delivery does not stop the program (and every start after it).
-    const AnsiString backupTarget =
-        plat::FreeName(ToAnsi(settings.Sicherungspfad) + foundName.substr(1, 255));
+    const AnsiString backupTarget = plat::FreeName(ansi.Sicherungspfad + foundName.substr(1, 255));
 
     const merge::RecordMergeResult records = merge::MergeRecordFile(
-        recordPath, separator, mergeOutputPath, settings, Schluessel_Liste, Mengen_Liste, host);
+        recordPath, separator, paths, settings, Schluessel_Liste, Mengen_Liste, host);
     if (records == merge::RecordMergeResult::Stopped || records == merge::RecordMergeResult::Waiting)
         return MergeRunResult::Ran;
     const MergeOutcome outcome = records == merge::RecordMergeResult::Merged
@@ -64,7 +66,7 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
     // the backup folder only. The export file is replaced in one step, so no moment
     // leaves it missing; a run without a finished merge output (no records, or a
     // record file that cannot be opened) leaves it as it is.
-    const AnsiString exportPath = ToAnsi(settings.Export_Datei);
+    const AnsiString& exportPath = ansi.Export_Datei;
     const bool exported =
         outcome != MergeOutcome::Completed || plat::ReplaceFile(mergeOutputPath, exportPath);
     if (!plat::MoveFile(recordPath, backupTarget)) {

@@ -24,7 +24,7 @@ RecordMergeResult Stop(const AnsiString& recordPath, TStringList& Schluessel_Lis
 } // namespace
 
 RecordMergeResult MergeRecordFile(const AnsiString& recordPath, char separator,
-                                  const AnsiString& mergeOutputPath, const MergeSettings& settings,
+                                  const MergePaths& paths, const MergeSettings& settings,
                                   TStringList& Schluessel_Liste, TStringList& Mengen_Liste,
                                   IMergeHost& host)
 {
@@ -46,7 +46,7 @@ RecordMergeResult MergeRecordFile(const AnsiString& recordPath, char separator,
     }
     MergeOutcome outcome = MergeOutcome::Failed;
     try {
-        outcome = Stammliste_Abgleichen(separator, mergeOutputPath, settings, Schluessel_Liste,
+        outcome = Stammliste_Abgleichen(separator, paths, settings, Schluessel_Liste,
                                         Mengen_Liste, host);
     } catch (const std::bad_alloc&) {
         // The merge's plan of the records did not fit: the record file is too large

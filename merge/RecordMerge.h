@@ -2,6 +2,7 @@
 // and merged into the master list.
 #pragma once
 
+#include "merge/MasterMerge.h"
 #include "merge/MergeSettings.h"
 #include "platform/core/classes.h"
 #include "platform/core/types.h"
@@ -19,7 +20,7 @@ enum class RecordMergeResult {
 // and leaves the lists empty. A file that cannot be read, or whose records do not
 // fit into the memory left, stops the run with the read message for that file.
 RecordMergeResult MergeRecordFile(const AnsiString& recordPath, char separator,
-                                  const AnsiString& mergeOutputPath, const MergeSettings& settings,
+                                  const MergePaths& paths, const MergeSettings& settings,
                                   TStringList& Schluessel_Liste, TStringList& Mengen_Liste,
                                   IMergeHost& host);
 
