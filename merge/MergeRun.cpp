@@ -39,7 +39,8 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
         lastCollision = check.problem;
         return MergeRunResult::SettingsCollide;
     }
-    const char separator = static_cast<char>(settings.Trennzeichen[0] & 0xFF);
+    char separator = 0;
+    merge::SeparatorByte(settings.Trennzeichen, separator); // the check made sure it has one
     const AnsiString& outputFolder = ansi.Ausgabepfad;
     const merge::MergePaths paths = merge::MakeMergePaths(ansi);
     const AnsiString& mergeOutputPath = paths.output;

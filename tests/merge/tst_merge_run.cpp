@@ -47,6 +47,9 @@ TEST(MergeRun, UnusableSettingsDoNothing)
         {"device only", [](MergeSettings& s, const Scratch&) { s.Nur_Geraet = true; }},
         {"empty separator", [](MergeSettings& s, const Scratch&) { s.Trennzeichen = u""; }},
         {"two separators", [](MergeSettings& s, const Scratch&) { s.Trennzeichen = u";;"; }},
+        // No byte in the code page: no byte of the files could be it.
+        {"separator the code page lacks",
+         [](MergeSettings& s, const Scratch&) { s.Trennzeichen = u"Ω"; }},
         {"master missing",
          [](MergeSettings& s, const Scratch& d) {
              s.CSV_Datei = FromUtf8((d.Root() / "fehlt.csv").string());
@@ -332,6 +335,25 @@ TEST(MergeRun, AResultBeyondTheRangeOfNumbersIsABadQuantity)
             << what;
         EXPECT_TRUE(fs::exists(dir.Bak("Daten.txt"))) << what;
     }
+}
+
+// A separator outside 7-bit ASCII is the byte the code page gives its character:
+// "€" is 0x80 in Windows-1252 (its code's low byte, 0xAC, is "¬"), in the master
+// list and in the record file alike.
+TEST(MergeRun, SeparatorIsTheCharactersByteInTheCodePage)
+{
+    Scratch dir;
+    WriteBytes(dir.Root() / "master.csv", "A\x80" "1\r\nB\xac" "2\x80" "3\r\nC\x80" "4\r\n");
+    WriteBytes(dir.Out("~Daten.txt"), "C\x80" "7\r\nA\xac" "9\r\nA\x80" "5\r\n");
+    MergeSettings settings = dir.Settings();
+    settings.Trennzeichen = u"€";
+    TStringList keys, quantities;
+    RecordingHost host;
+    RunMerge(settings, keys, quantities, host);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "A\x80" "5\r\nB\xac" "2\x80" "3\r\nC\x80" "7\r\n");
+    EXPECT_EQ(ReadBytes(dir.Out("Nicht_angelegt.CSV")), "");
+    EXPECT_TRUE(fs::exists(dir.Bak("Daten.txt")));
 }
 
 } // namespace
