@@ -293,10 +293,10 @@ private:
         }
         if (in_.Failed()) Fail(ReadFailed(paths_.master));
         // Another program rewrote the master list since it was indexed (on Linux
-        // nothing keeps a writer out, `cp` writes in place): what was written comes
-        // from other bytes than the plan, so it would be a garbled list. Nothing is
-        // handed on; the list is read as it was not there to be read.
-        if (!(written[0] == indexed_[0]) || !(written[1] == indexed_[1]))
+        // nothing keeps a writer out, and `cp` writes in place): the plan was applied
+        // to other bytes than it was made from, a garbled list. The run stops with
+        // the list's read message, and nothing is handed on.
+        if (written[0] != indexed_[0] || written[1] != indexed_[1])
             Fail(ReadFailed(paths_.master));
         output.Finish();
         if (helper) rewind.Finish();
