@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -84,6 +86,71 @@ TEST_F(Files, AnotherProgramHoldingTheFileKeepsItIntact)
     }
     TFile file;
     EXPECT_TRUE(file.Open(Path("m.csv"), TFile::Mode::Read));
+}
+
+// Another process holds the file open (for writing or for reading) until the
+// object goes; the open has happened when the constructor returns.
+class OtherProcessOpening {
+public:
+    OtherProcessOpening(const std::string& path, int flags)
+    {
+        int ready[2], release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            const int fd = ::open(path.c_str(), flags);
+            char c = fd >= 0 ? 'y' : 'n';
+            (void)!::write(ready[1], &c, 1);
+            (void)!::read(release[0], &c, 1); // until the parent closes its end
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        release_ = release[1];
+        char c = 0;
+        opened_ = ::read(ready[0], &c, 1) == 1 && c == 'y';
+        ::close(ready[0]);
+    }
+    ~OtherProcessOpening()
+    {
+        if (release_ >= 0) ::close(release_);
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    }
+    bool Opened() const { return opened_; }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool opened_ = false;
+};
+
+// A file that another program still has open for writing is one being written;
+// readers do not count, nor does a writer that has closed it.
+TEST_F(Files, WrittenByOtherSeesAWriterThatHoldsTheFile)
+{
+    Write("r.txt", "1;1\r\n");
+    fs::create_symlink(Path("r.txt"), Path("link.txt"));
+    fs::create_directory(Path("sub"));
+    EXPECT_FALSE(plat::WrittenByOther(Path("r.txt")));
+    {
+        OtherProcessOpening writer(Path("r.txt"), O_WRONLY | O_APPEND);
+        ASSERT_TRUE(writer.Opened());
+        EXPECT_TRUE(plat::WrittenByOther(Path("r.txt")));
+        EXPECT_TRUE(plat::WrittenByOther(Path("link.txt")));
+        // Asking again and again leaves the writer alone.
+        EXPECT_TRUE(plat::WrittenByOther(Path("r.txt")));
+    }
+    EXPECT_FALSE(plat::WrittenByOther(Path("r.txt")));
+    {
+        OtherProcessOpening reader(Path("r.txt"), O_RDONLY);
+        ASSERT_TRUE(reader.Opened());
+        EXPECT_FALSE(plat::WrittenByOther(Path("r.txt")));
+    }
+    EXPECT_FALSE(plat::WrittenByOther(Path("missing.txt")));
+    EXPECT_FALSE(plat::WrittenByOther(Path("sub")));
+    EXPECT_FALSE(plat::WrittenByOther(""));
 }
 
 TEST_F(Files, CreateEmptiesAndReadsBack)
