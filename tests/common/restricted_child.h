@@ -23,6 +23,9 @@ struct Restriction {
     // memory has run out; -1: no limit. Refused under AddressSanitizer, whose
     // shadow memory needs address space of its own.
     std::int64_t memoryAllowance = -1;
+    // As root, without the capability to take leases on other users' files: the
+    // system then refuses them as it does for any user.
+    bool withoutLeaseOverride = false;
 };
 
 struct Outcome {

@@ -1,10 +1,12 @@
 #include "file_bytes.h"
 #include "other_process.h"
 #include "platform/core/files.h"
+#include "restricted_child.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <fcntl.h>
@@ -151,6 +153,29 @@ TEST_F(Files, WrittenByOtherSeesAWriterThatHoldsTheFile)
     EXPECT_FALSE(plat::WrittenByOther(Path("missing.txt")));
     EXPECT_FALSE(plat::WrittenByOther(Path("sub")));
     EXPECT_FALSE(plat::WrittenByOther(""));
+}
+
+// Where the system cannot say (no lease on another user's file), a file that
+// changed within the last two seconds counts as being written.
+TEST_F(Files, WrittenByOtherWithoutALeaseGoesByTheLastChange)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "giving the file to another user needs root";
+    Write("r.txt", "1;1\r\n");
+    ASSERT_EQ(::chown(Path("r.txt").c_str(), 65534, 65534), 0);
+    testchild::Restriction restriction;
+    restriction.withoutLeaseOverride = true;
+    const std::string path = Path("r.txt");
+    const testchild::Outcome outcome = testchild::Run(restriction, [&path] {
+        std::vector<std::string> lines;
+        lines.push_back(plat::WrittenByOther(path) ? "now: written" : "now: complete");
+        const timespec before[2] = {{::time(nullptr) - 10, 0}, {::time(nullptr) - 10, 0}};
+        ::utimensat(AT_FDCWD, path.c_str(), before, 0);
+        lines.push_back(plat::WrittenByOther(path) ? "10 s ago: written" : "10 s ago: complete");
+        return lines;
+    });
+    if (outcome.refused) GTEST_SKIP() << outcome.reason;
+    EXPECT_TRUE(outcome.ran) << outcome.reason;
+    EXPECT_EQ(outcome.lines, (std::vector<std::string>{"now: written", "10 s ago: complete"}));
 }
 
 TEST_F(Files, CreateEmptiesAndReadsBack)
