@@ -103,6 +103,19 @@ TEST(RecordFile, LoadTakesTheRecordsOfTheWholeFile)
     EXPECT_EQ(keys[2], u"\"5\"");
     EXPECT_EQ(quantities[2], u"\"\"");
 
+    // Texts longer than the list's pieces of storage, and empty ones, come back whole.
+    const std::string longKey(1000, 'k');
+    WriteBytes(dir.Out("~b.txt"), ";\r\n" + longKey + ";1\r\n;" + std::string(20, 'q'));
+    ASSERT_EQ(Datei_Laden(Utf8ToAnsi(dir.Out("~b.txt").string()), u';', u"", keys, quantities),
+              merge::LoadResult::Loaded);
+    ASSERT_EQ(keys.Count(), 3);
+    EXPECT_EQ(keys[0], u"");
+    EXPECT_EQ(quantities[0], u"");
+    EXPECT_EQ(keys[1], FromAnsi(longKey));
+    EXPECT_EQ(quantities[1], u"1");
+    EXPECT_EQ(keys[2], u"");
+    EXPECT_EQ(quantities[2], String(10, u'q'));
+
     EXPECT_EQ(Datei_Laden(Utf8ToAnsi(dir.Out("~none.txt").string()), u';', u"", keys, quantities),
               merge::LoadResult::NotOpened);
     EXPECT_EQ(keys.Count(), 0);
