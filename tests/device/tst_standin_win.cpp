@@ -104,7 +104,7 @@ long long HeapBytesInUse()
 // unattended program meets the same faulting device every ten seconds.
 TEST_F(StandInWindows, FaultsInsideTheFetchLeaveNoMemoryBehind)
 {
-    WriteText(AddDevice("1", "1;1\r\n") / ".zugriffsfehler", "");
+    WriteBytes(AddDevice("1", "1;1\r\n") / ".zugriffsfehler", "");
     ASSERT_NE(library, nullptr);
     const std::int32_t handle = library->Open(2, 1);
     ASSERT_NE(handle, 0);
