@@ -33,6 +33,7 @@ morvek_add_gtest(merge_tests
 set(device_dir ${CMAKE_CURRENT_SOURCE_DIR}/device)
 morvek_add_gtest(morvek_device_tests
     SOURCES ${device_dir}/transfer_test.cpp ${device_dir}/standin_win_test.cpp
+            ${device_dir}/library_problem_test.cpp
     LIBS morvek_device morvek_test_win)
 add_dependencies(morvek_device_tests morvek_gelmar morvek_communication)
 
