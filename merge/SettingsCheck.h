@@ -26,6 +26,7 @@ struct SettingsCheck {
 // spelling; then the collisions: an export file that is the master list, an export
 // file the record search would take as a record file, a backup folder whose
 // backup copies the record search would take.
-SettingsCheck CheckSettings(const MergeSettings& settings);
+// `paths` are the settings' paths as ToAnsiPaths gives them.
+SettingsCheck CheckSettings(const MergeSettings& settings, const AnsiPaths& paths);
 
 } // namespace merge
