@@ -122,7 +122,7 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
 String MergeSettingsProblem(const MergeSettings& settings)
 {
     if (settings.Nur_Geraet) return {};
-    const merge::SettingsCheck check = merge::CheckSettings(settings);
+    const merge::SettingsCheck check = merge::CheckSettings(settings, merge::ToAnsiPaths(settings));
     switch (check.verdict) {
     case merge::SettingsVerdict::Usable:
         break;
