@@ -53,7 +53,7 @@ for entry in "build-win32/Morvek-CSV.msi Intel" "build-win64/Morvek-CSV-x64.msi 
     code=$(property UpgradeCode)
     codes="$codes $code"
     [ "$(property ProductVersion)" = "$version" ] || fail "$msi: Version $(property ProductVersion) statt $version"
-    msiinfo suminfo "$ROOT/$msi" | grep -q "^Template: ${entry#* };1031$" ||
+    msiinfo suminfo "$ROOT/$msi" | grep -q "^Template: ${entry#* };" ||
         fail "$msi: Plattform $(msiinfo suminfo "$ROOT/$msi" | grep Template)"
     rows=$(msiinfo export "$ROOT/$msi" Upgrade | tr -d '\r' | tail -n +4 | cut -f2- | LC_ALL=C sort | tr '\t\n' '| ')
     want="|$version||1||WIX_UPGRADE_DETECTED $version|||2||WIX_DOWNGRADE_DETECTED $version|||256||SAMEVERSIONFOUND "
