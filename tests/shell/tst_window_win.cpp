@@ -6,8 +6,6 @@
 #include "registry/Formposreg.h"
 #include "shell_support.h"
 
-#include <shellapi.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
