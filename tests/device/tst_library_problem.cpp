@@ -58,9 +58,9 @@ TEST(VendorLibraryProblem, NamesTheMissingLibraryAndTheFolder)
         SCOPED_TRACE(c.name);
         TempDir program, working;
         for (const char* name : c.inProgramFolder)
-            WriteText(program.path() / name, "x");
+            testsupport::WriteBytes(program.path() / name, "x");
         for (const char* name : c.inWorkingFolder)
-            WriteText(working.path() / name, "x");
+            testsupport::WriteBytes(working.path() / name, "x");
         WorkingFolder in(working.path());
         const fs::path folder = c.namesWorking ? fs::current_path() : program.path();
         EXPECT_EQ(ToUtf8(VendorLibraryProblem(Shown(program.path()), "kaputt (193)")),
@@ -72,8 +72,8 @@ TEST(VendorLibraryProblem, NamesTheMissingLibraryAndTheFolder)
 TEST(VendorLibraryProblem, GivesTheLoadersMessageForALibraryThatDoesNotLoad)
 {
     TempDir program, working;
-    WriteText(program.path() / "Gelmar.dll", "no library");
-    WriteText(program.path() / "Communication.dll", "no library");
+    testsupport::WriteBytes(program.path() / "Gelmar.dll", "no library");
+    testsupport::WriteBytes(program.path() / "Communication.dll", "no library");
     WorkingFolder in(working.path());
     std::string error;
     ASSERT_EQ(LoadGelmarLibrary(Shown(program.path()), error), nullptr);
