@@ -80,3 +80,21 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
     }
     return MergeRunResult::Ran;
 }
+
+String MergeSettingsProblem(const MergeSettings& settings)
+{
+    if (settings.Nur_Geraet) return {};
+    const merge::SettingsCheck check = merge::CheckSettings(settings, merge::ToAnsiPaths(settings));
+    switch (check.verdict) {
+    case merge::SettingsVerdict::Usable:
+        break;
+    case merge::SettingsVerdict::Unusable:
+        lastCollision.clear();
+        return u"Mit diesen Einstellungen wird nicht abgeglichen: " + check.problem + u".";
+    case merge::SettingsVerdict::Colliding:
+        lastCollision = check.problem;
+        return check.problem;
+    }
+    lastCollision.clear();
+    return {};
+}

@@ -120,6 +120,9 @@ TEST_F(Cli, UsageErrorsAndHelp)
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--dezimaltrenner"), std::string::npos);
     EXPECT_NE(help.out.find("3 eine Einstellung ist unbrauchbar"), std::string::npos);
+    // A folder text ends with this system's delimiter (check-windows.sh: "\").
+    EXPECT_NE(help.out.find("Ausgabepfad, ein Ordner endet mit \"/\"\n"), std::string::npos);
+    EXPECT_NE(help.out.find("Sicherungspfad, ein Ordner endet mit \"/\"\n"), std::string::npos);
 }
 
 // Settings the run cannot use: standard error names the setting, status 3, nothing
