@@ -19,7 +19,8 @@ struct NewQuantity {
 // character (the quotes the run put around it) and the master field a pair of
 // double quotes where it has one (first and last character both '"'), before the
 // conversion; the result is put in double quotes. A text that does not convert
-// counts as 0.
+// counts as 0. A result beyond the range of numbers makes the device quantity bad:
+// the master number stays.
 NewQuantity NewQuantityText(int Modus, bool Anfuehrzeichen, const String& deviceEntry,
                             std::string_view masterField);
 

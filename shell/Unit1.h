@@ -5,6 +5,7 @@
 
 #include "device/Gelmar.h"
 #include "device/Transfer.h"
+#include "merge/MergeSettings.h"
 #include "platform/core/classes.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/forms.h"
@@ -95,6 +96,10 @@ private:
     // One message box naming the settings store and why it cannot be written, if so.
     enum class StoreCheck { AtStart, AfterSave };
     void ReportUnwritableStore(StoreCheck when);
+    // After "OK" has saved: says once which setting keeps the merge from running.
+    void ReportUnusableMergeSettings();
+    // The merge run's settings as the controls hold them now.
+    MergeSettings MergeSettingsOfControls() const;
     void EndFirstSecond();
     // The controls of the two enabling rules, in the order the rules treat them.
     std::vector<TControl*> DeviceOnlyControls();
