@@ -1,6 +1,8 @@
 // The device transfer: once per cycle, every device of the vendor library.
 #include "device/Transfer.h"
 
+#include "device/WorkingCopy.h"
+
 #include "platform/core/codepage.h"
 #include "platform/core/files.h"
 #include "platform/core/paths.h"
@@ -8,6 +10,7 @@
 #include <cstddef>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,22 +44,6 @@ AnsiString FreeBackupPath(const AnsiString& folder, const AnsiString& stamp)
     return path;
 }
 
-// The working copy's name. The first device of a cycle gets the record file's own
-// name and replaces a working copy of an earlier cycle; every further device of the
-// same cycle gets the next name with a suffix that is neither taken nor used yet.
-AnsiString WorkingCopyPath(const AnsiString& folder, const AnsiString& fileName,
-                           std::set<AnsiString>& usedThisCycle)
-{
-    AnsiString path = folder + fileName;
-    if (!fileName.empty() && usedThisCycle.count(path) != 0) {
-        const AnsiString own = path;
-        for (int n = 2; usedThisCycle.count(path) != 0 || NameTaken(path); ++n)
-            path = plat::NumberedName(own, n);
-    }
-    usedThisCycle.insert(path);
-    return path;
-}
-
 // The Lockup file's name after sending: "~" before its file name, in its own folder.
 AnsiString MarkedLockupPath(const AnsiString& path)
 {
@@ -64,8 +51,28 @@ AnsiString MarkedLockupPath(const AnsiString& path)
 }
 
 struct TCycleState {
-    std::set<AnsiString> workingCopies;
+    transfer::CycleCopies workingCopies;
 };
+
+// Hands the fetched record file (its backup copy) to the merge as the working copy.
+// True when the device may be emptied: the working copy is complete, or a copy of
+// an earlier cycle with the same bytes waits already.
+bool PlaceWorkingCopy(const TransferSettings& settings, const AnsiString& backupPath,
+                      TCycleState& cycle)
+{
+    const AnsiString folder = ToAnsi(settings.Ausgabepfad);
+    const AnsiString fileName = ToAnsi(DeviceFileName(settings.Source_Datei));
+    // The program ended after the working copy was made but before the device was
+    // emptied: the device delivers the same record file again.
+    if (transfer::WaitsAlready(folder, fileName, backupPath, cycle.workingCopies)) return true;
+    const AnsiString workingPath =
+        transfer::WorkingCopyPath(folder, fileName, settings.Nur_Geraet, cycle.workingCopies);
+    // The master list and the export file are never replaced by records.
+    if (plat::SameFile(workingPath, ToAnsi(settings.CSV_Datei)) ||
+        plat::SameFile(workingPath, ToAnsi(settings.Export_Datei)))
+        return false;
+    return plat::CopyFile(backupPath, workingPath, !settings.Nur_Geraet);
+}
 
 void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int32_t handle,
                    TCycleState& cycle)
@@ -85,15 +92,15 @@ void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int3
     } part{PartPath(backupPath)};
     const std::int32_t fetched = library.Fetch(handle, devicePath.c_str(), part.path.c_str());
     if (fetched != 0 && plat::FileExists(part.path) && plat::MoveFile(part.path, backupPath)) {
-        // The working copy comes before the removal: a crash in between leaves the
-        // record file on the device, and the next fetch replaces the working copy
-        // with the same records instead of leaving them in the backup folder only.
-        const AnsiString workingPath =
-            WorkingCopyPath(ToAnsi(settings.Ausgabepfad),
-                            ToAnsi(DeviceFileName(settings.Source_Datei)), cycle.workingCopies);
-        plat::CopyFile(backupPath, workingPath, false);
-        // The record file leaves the device only once its copy is on the PC.
-        library.Remove(handle, devicePath.c_str());
+        // The record file leaves the device only once the backup copy and the working
+        // copy are both complete: a crash before that leaves it on the device. When the
+        // working copy cannot be made, the device keeps the record file for the next
+        // cycle, and this cycle's backup copy goes, so that a blocked output folder
+        // does not add one to the backup folder every cycle.
+        if (PlaceWorkingCopy(settings, backupPath, cycle))
+            library.Remove(handle, devicePath.c_str());
+        else
+            plat::DeleteFile(backupPath);
     }
 
     if (settings.Lockup) {
@@ -104,6 +111,30 @@ void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int3
             plat::MoveFile(lockupPath, MarkedLockupPath(lockupPath));
         }
     }
+}
+
+// Deletes what the program left when it ended in the middle of a transfer: a
+// fetch's part file in the backup folder, a copy's scratch file beside a working
+// copy. Only names the transfer itself makes; once per folder and program run, since
+// only a crash leaves them.
+void DeleteLeftovers(const TransferSettings& settings)
+{
+    static std::set<AnsiString> done;
+    const AnsiString backupFolder = ToAnsi(settings.Sicherungspfad);
+    if (done.insert("B" + backupFolder).second) {
+        std::vector<AnsiString> parts;
+        plat::FindMatches(backupFolder + "~*.txt.part", parts);
+        for (const AnsiString& name : parts)
+            plat::DeleteFile(plat::ExtractFilePath(backupFolder + "~") + name);
+    }
+    const AnsiString fileName = ToAnsi(DeviceFileName(settings.Source_Datei));
+    if (fileName.empty()) return;
+    // The working copy and its numbered names: "~Inventur.txt", "~Inventur_2.txt", ...
+    const AnsiString numbered = plat::NumberedName(fileName, 2);
+    const std::size_t at = numbered.rfind("_2");
+    const AnsiString pattern =
+        ToAnsi(settings.Ausgabepfad) + numbered.substr(0, at) + "*" + numbered.substr(at + 2);
+    if (done.insert("A" + pattern).second) plat::DeleteCopyLeftovers(pattern);
 }
 
 } // namespace
@@ -134,6 +165,7 @@ String DeviceFileName(const String& devicePath)
 void RunTransfer(const TransferSettings& settings, IGelmar& library, TransferBuffers& buffers,
                  ITransferHost& host)
 {
+    DeleteLeftovers(settings);
     TCycleState cycle;
     const std::int32_t count = library.CountDevices();
     for (std::int32_t index = 0; index < count; ++index) {

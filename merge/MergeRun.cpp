@@ -4,9 +4,11 @@
 // into the backup folder.
 #include "merge/MergeRun.h"
 
+#include "merge/HandOver.h"
 #include "merge/MasterMerge.h"
 #include "merge/Messages.h"
 #include "merge/RecordFile.h"
+#include "merge/RecordQueue.h"
 #include "merge/SettingsCheck.h"
 #include "platform/core/codepage.h"
 #include "platform/core/files.h"
@@ -69,17 +71,16 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
         return MergeRunResult::SettingsCollide;
     }
     const char separator = static_cast<char>(settings.Trennzeichen[0] & 0xFF);
-    const AnsiString outputFolder = ToAnsi(settings.Ausgabepfad);
-    const AnsiString mergeOutputPath = outputFolder + "_temp.txt";
+    const merge::HandOverPaths paths = merge::MakeHandOverPaths(settings);
+    const AnsiString& outputFolder = paths.outputFolder;
+    const AnsiString& mergeOutputPath = paths.mergeOutput;
+    merge::DeleteHandOverLeftovers(paths);
 
+    // A hand-over that a crash broke off is finished first; it is the run's work.
+    if (merge::FinishBrokenHandOver(paths, host)) return MergeRunResult::Ran;
     AnsiString foundName;
-    if (!plat::FindFirstMatch(outputFolder + "~*.txt", foundName)) return MergeRunResult::Ran;
+    if (!merge::NextRecordFile(outputFolder, foundName)) return MergeRunResult::Ran;
     const AnsiString recordPath = outputFolder + foundName;
-    // A device delivers its record file under the same name every time: a name the
-    // backup folder holds already gets the first free suffix, so that the second
-    // delivery does not stop the program (and every start after it).
-    const AnsiString backupTarget =
-        plat::FreeName(ToAnsi(settings.Sicherungspfad) + foundName.substr(1, 255));
 
     MergeOutcome outcome = MergeOutcome::NothingToMerge;
     std::unique_ptr<TStringList> lines;
@@ -98,22 +99,10 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
         return MergeRunResult::Ran;
     }
 
-    // The export file takes the finished merge output before the record file leaves
-    // the output folder: a crash in between leaves the record file to be merged again
-    // into the same export file, where the other order would leave its records in
-    // the backup folder only. The export file is replaced in one step, so no moment
-    // leaves it missing; a run without a finished merge output (no records, or a
-    // record file that cannot be opened) leaves it as it is.
-    const AnsiString exportPath = ToAnsi(settings.Export_Datei);
-    const bool exported =
-        outcome != MergeOutcome::Completed || plat::ReplaceFile(mergeOutputPath, exportPath);
-    if (!plat::MoveFile(recordPath, backupTarget)) {
-        host.Message(merge::RenameFailed(backupTarget, recordPath));
-        host.CloseMainWindow();
-    }
-    if (!exported) {
-        host.Message(merge::RenameFailed(exportPath, mergeOutputPath));
-        host.CloseMainWindow();
-    }
+    // The export file takes the finished merge output, then the record file leaves
+    // the output folder; it stays there whenever the export file was not replaced.
+    // A run without a finished merge output (no records, or a record file that
+    // cannot be opened) leaves the export file as it is.
+    merge::HandOver(paths, foundName, outcome == MergeOutcome::Completed, host);
     return MergeRunResult::Ran;
 }

@@ -162,7 +162,9 @@ protected:
         bool pending = false;
         for (const auto& entry : fs::directory_iterator(root / "Ausgabe")) {
             const std::string name = entry.path().filename().string();
-            if (name == "~Inventur.txt") {
+            // Waiting to be merged, or claimed after its merge: on its way into the
+            // export file (while "_temp.txt" stands) and the backup folder.
+            if (name == "~Inventur.txt" || name == "~Inventur.txt.1.uebergabe") {
                 pending = true;
                 EXPECT_EQ(Read(entry.path()), records);
             } else {
@@ -182,6 +184,7 @@ protected:
         EXPECT_EQ(Read(root / "export.csv"), done.exported);
         EXPECT_FALSE(fs::exists(Device(root)));
         EXPECT_FALSE(fs::exists(root / "Ausgabe" / "~Inventur.txt"));
+        EXPECT_FALSE(fs::exists(root / "Ausgabe" / "~Inventur.txt.1.uebergabe"));
         int merged = 0;
         for (const auto& entry : fs::directory_iterator(root / "Sicherung"))
             merged += entry.path().filename().string().rfind("Inventur", 0) == 0;

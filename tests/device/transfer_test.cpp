@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 using namespace devtest;
@@ -215,18 +216,78 @@ TEST_F(FakeTransfer, FetchBrokenOffLeavesNothingHalf)
 }
 
 // Source_Datei ending in "\": the working copy has no name, its target is the output
-// folder's text itself, and the copy fails without notice.
+// folder's text itself, and the copy fails without notice. The device keeps its
+// record file, and the backup copy of this attempt goes again.
 TEST_F(FakeTransfer, SourceEndingInBackslashGivesNoWorkingCopy)
 {
     fake.count = 1;
     fake.handles = {5};
     settings.Source_Datei = u"\\Daten\\";
     Run();
-    EXPECT_EQ(Names(dir.path() / "Sicherung"),
-              std::vector<std::string>{std::string("~") + kFixedStamp + ".txt"});
+    EXPECT_EQ(
+        log, (CallLog{"Count", "Length", "Describe 0 16", "Open 2 1", "Fetch \\Daten\\", "Close"}));
+    EXPECT_TRUE(Names(dir.path() / "Sicherung").empty());
     EXPECT_TRUE(Names(dir.path() / "Ausgabe").empty());
     EXPECT_TRUE(fs::is_directory(dir.path() / "Ausgabe"));
     EXPECT_TRUE(host.messages.empty());
+}
+
+// The working copy cannot be written (the output folder missing, a folder under the
+// working copy's name, the name of the master list or the export file): the device
+// keeps its record file, nothing of this attempt stays, and nothing is replaced.
+TEST_F(FakeTransfer, NoWorkingCopyNoRemoval)
+{
+    struct Row {
+        const char* name;
+        std::function<void(TransferSettings&, const fs::path&)> spoil;
+    };
+    const Row rows[] = {
+        {"output folder missing",
+         [](TransferSettings& s, const fs::path& root) { s.Ausgabepfad = Text(root, "/fehlt/"); }},
+        // (With the merge on, the copy takes the next name.)
+        {"a folder under the working copy's name, device-only mode",
+         [](TransferSettings& s, const fs::path& root) {
+             fs::create_directory(root / "Ausgabe" / "~Inventur.txt");
+             s.Nur_Geraet = true;
+         }},
+        {"the master list under the working copy's name, device-only mode",
+         [](TransferSettings& s, const fs::path& root) {
+             WriteText(root / "Ausgabe" / "Liste.csv", "Liste");
+             s.Source_Datei = u"\\Daten\\Liste.csv";
+             s.CSV_Datei = Text(root, "/Ausgabe/Liste.csv");
+             s.Nur_Geraet = true;
+         }},
+        {"the export file under the working copy's name, device-only mode",
+         [](TransferSettings& s, const fs::path& root) {
+             WriteText(root / "Ausgabe" / "Liste.csv", "Liste");
+             s.Source_Datei = u"\\Daten\\Liste.csv";
+             s.Export_Datei = Text(root, "/Ausgabe/./Liste.csv");
+             s.Nur_Geraet = true;
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TransferSettings spoilt = settings;
+        for (const char* folder : {"Ausgabe", "Sicherung"}) {
+            fs::remove_all(dir.path() / folder);
+            fs::create_directories(dir.path() / folder);
+        }
+        row.spoil(spoilt, dir.path());
+        const std::vector<std::string> before = Names(dir.path() / "Ausgabe");
+        fake.count = 1;
+        fake.handles = {5};
+        log.clear();
+        RunTransfer(spoilt, recorder, buffers, host);
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [](const std::string& l) { return l.rfind("Remove", 0) == 0; }),
+                  0);
+        EXPECT_TRUE(Names(dir.path() / "Sicherung").empty());
+        EXPECT_EQ(Names(dir.path() / "Ausgabe"), before);
+        if (fs::is_regular_file(dir.path() / "Ausgabe" / "Liste.csv")) {
+            EXPECT_EQ(ReadText(dir.path() / "Ausgabe" / "Liste.csv"), "Liste");
+        }
+        EXPECT_TRUE(host.messages.empty());
+    }
 }
 
 // Exceptions while counting, describing or opening are not the transfer steps' and
