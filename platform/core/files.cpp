@@ -76,7 +76,7 @@ AnsiString UnnumberedName(const AnsiString& path, int& n)
     std::size_t dot = name.rfind('.');
     if (dot == AnsiString::npos || dot == 0) dot = name.size();
     const std::size_t underscore = name.rfind('_', dot == 0 ? 0 : dot - 1);
-    if (underscore == AnsiString::npos || underscore + 1 >= dot) return path;
+    if (underscore == AnsiString::npos || underscore == 0 || underscore + 1 >= dot) return path;
     const AnsiString digits = name.substr(underscore + 1, dot - underscore - 1);
     if (digits[0] == '0' || digits.size() > 9 ||
         digits.find_first_not_of("0123456789") != AnsiString::npos)

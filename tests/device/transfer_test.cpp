@@ -3,6 +3,7 @@
 #include "device_support.h"
 
 #include "device/Transfer.h"
+#include "device/WorkingCopy.h"
 #include "platform/core/dialogs.h"
 
 #include <gtest/gtest.h>
@@ -290,6 +291,63 @@ TEST_F(FakeTransfer, NoWorkingCopyNoRemoval)
     }
 }
 
+// The device still holds a record file whose working copy waits already (the
+// program ended before the device was emptied): it is emptied now, without a second
+// working copy. A waiting copy with other records is kept, and the new one takes the
+// next number.
+TEST_F(FakeTransfer, DeliveryFetchedAgainIsNotCopiedTwice)
+{
+    fake.count = 1;
+    fake.handles = {5};
+    WriteText(dir.path() / "Ausgabe" / "~Inventur.txt", "1;1\n");
+    WriteText(dir.path() / "Ausgabe" / "~Inventur_2.txt", fake.fetchContent);
+    Run();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Remove \\Daten\\~Inventur.txt"), 1);
+    EXPECT_EQ(Names(dir.path() / "Ausgabe"),
+              (std::vector<std::string>{"~Inventur.txt", "~Inventur_2.txt"}));
+
+    fake.fetchContent = "2;2\n";
+    Run();
+    EXPECT_EQ(ReadText(dir.path() / "Ausgabe" / "~Inventur_3.txt"), "2;2\n");
+    EXPECT_EQ(ReadText(dir.path() / "Ausgabe" / "~Inventur.txt"), "1;1\n");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Remove \\Daten\\~Inventur.txt"), 2);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+// What a crash in the middle of a transfer left: a fetch's part file in the backup
+// folder and a copy's scratch file beside a working copy go at the first cycle, even
+// one without devices; other names stay.
+TEST_F(FakeTransfer, LeftoversOfACrashGo)
+{
+#ifdef _WIN32
+    const std::vector<std::string> gone = {"Sicherung/~2024121412090503.txt.part",
+                                           "Sicherung/~2024121412090503_2.txt.part",
+                                           "Ausgabe/.~Inventur.txt.412-0.tmp",
+                                           "Ausgabe/.~Inventur_2.txt.7-12.tmp"};
+    const std::vector<std::string> kept = {"Sicherung/Lager.txt.part", "Ausgabe/~Inventur.txt",
+                                           "Ausgabe/.~Inventur.txt.412-.tmp",
+                                           "Ausgabe/.~Lager.txt.412-0.tmp"};
+#else
+    const std::vector<std::string> gone = {"Sicherung/~2024121412090503.txt.part",
+                                           "Sicherung/~2024121412090503_2.txt.part",
+                                           "Ausgabe/.~Inventur.txt.Ab12Cd",
+                                           "Ausgabe/.~Inventur_2.txt.zzzzzz"};
+    const std::vector<std::string> kept = {"Sicherung/Lager.txt.part", "Ausgabe/~Inventur.txt",
+                                           "Ausgabe/.~Inventur.txt.Ab12C",
+                                           "Ausgabe/.~Lager.txt.Ab12Cd"};
+#endif
+    for (const auto& name : gone)
+        WriteText(dir.path() / name, "x");
+    for (const auto& name : kept)
+        WriteText(dir.path() / name, "x");
+    fake.count = 0;
+    Run();
+    for (const auto& name : gone)
+        EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
+    for (const auto& name : kept)
+        EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
+}
+
 // Exceptions while counting, describing or opening are not the transfer steps' and
 // leave the cycle; the description buffer is released all the same.
 TEST_F(FakeTransfer, ExceptionWhileOpeningLeavesTheCycle)
@@ -317,6 +375,33 @@ TEST(TransferStamp, FromTheFieldsInTheGermanLayout)
     };
     for (const auto& c : cases)
         EXPECT_EQ(TransferStamp(c.now), c.stamp);
+}
+
+TEST(CopyNumber, TheNumbersOfTheCopiesOfARecordFile)
+{
+    struct Case {
+        const char* name;
+        const char* plain;
+        int number;
+    };
+    const Case cases[] = {
+        {"~Inventur.txt", "~Inventur.txt", 1},
+        {"~Inventur_2.txt", "~Inventur.txt", 2},
+        {"~Inventur_12.txt", "~Inventur.txt", 12},
+        {"~Inventur.txt.1.uebergabe", "~Inventur.txt", 1}, // on its way to the backup folder
+        {"~Inventur_3.txt.3.uebergabe", "~Inventur.txt", 3},
+        {"~Inventur_02.txt", "~Inventur.txt", 0},
+        {"~Inventur_1.txt", "~Inventur.txt", 0},
+        {"~Inventur_2.txtx", "~Inventur.txt", 0},
+        {"~Inventurx.txt", "~Inventur.txt", 0},
+        {".~Inventur.txt.Ab12Cd", "~Inventur.txt", 0},
+        {"~Lager.txt", "~Inventur.txt", 0},
+        {"~Inventur_2_2.txt", "~Inventur_2.txt", 2},
+        {"~Inventur_2.txt", "~Inventur_2.txt", 1},
+        {"Inventur_4", "Inventur", 4},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(transfer::CopyNumber(c.name, c.plain), c.number) << c.name << " " << c.plain;
 }
 
 TEST(DeviceFileName, AfterTheLastBackslashOnly)
