@@ -213,12 +213,12 @@ double TimeRun(bool reference, const fs::path& dir, const std::string& name,
         q.Add(FromAnsi(quantities[i]));
     }
     SilentHost host;
-    const AnsiString output = Utf8ToAnsi((dir / name / "_temp.txt").string());
+    const merge::MergePaths paths = merge::MakeMergePaths(merge::ToAnsiPaths(settings));
     const auto start = Clock::now();
     if (reference)
-        ReferenceMerge(';', output, settings, k, q, host);
+        ReferenceMerge(';', paths, settings, k, q, host);
     else
-        Stammliste_Abgleichen(';', output, settings, k, q, host);
+        Stammliste_Abgleichen(';', paths, settings, k, q, host);
     return Seconds(start);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/core/paths.h"
 
 #include <cstddef>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,36 +51,87 @@ AnsiString MarkedLockupPath(const AnsiString& path)
     return plat::ExtractFilePath(path) + "~" + plat::ExtractFileName(path);
 }
 
+// The settings as 8-bit text, the form the library and the file services take.
+struct TAnsiSettings {
+    AnsiString Source_Datei;
+    AnsiString deviceFileName; // the file-name part of Source_Datei
+    AnsiString Sicherungspfad;
+    AnsiString Ausgabepfad;
+    AnsiString Lockup_Datei;
+    AnsiString Lockup_Geraet;
+    AnsiString CSV_Datei;
+    AnsiString Export_Datei;
+};
+
+TAnsiSettings ToAnsiSettings(const TransferSettings& settings)
+{
+    return TAnsiSettings{
+        ToAnsi(settings.Source_Datei),   ToAnsi(DeviceFileName(settings.Source_Datei)),
+        ToAnsi(settings.Sicherungspfad), ToAnsi(settings.Ausgabepfad),
+        ToAnsi(settings.Lockup_Datei),   ToAnsi(settings.Lockup_Geraet),
+        ToAnsi(settings.CSV_Datei),      ToAnsi(settings.Export_Datei)};
+}
+
 struct TCycleState {
     transfer::CycleCopies workingCopies;
+    // Converted once per cycle, in the first device's turn: inside its guard, so a
+    // conversion that fails is that device's transfer error, as any other step's.
+    std::optional<TAnsiSettings> ansi;
 };
 
 // Hands the fetched record file (its backup copy) to the merge as the working copy.
 // True when the device may be emptied: the working copy is complete, or a copy of
 // an earlier cycle with the same bytes waits already.
-bool PlaceWorkingCopy(const TransferSettings& settings, const AnsiString& backupPath,
-                      TCycleState& cycle)
+bool PlaceWorkingCopy(const TransferSettings& settings, const TAnsiSettings& ansi,
+                      const AnsiString& backupPath, TCycleState& cycle)
 {
-    const AnsiString folder = ToAnsi(settings.Ausgabepfad);
-    const AnsiString fileName = ToAnsi(DeviceFileName(settings.Source_Datei));
+    const AnsiString& folder = ansi.Ausgabepfad;
+    const AnsiString& fileName = ansi.deviceFileName;
     // The program ended after the working copy was made but before the device was
     // emptied: the device delivers the same record file again.
     if (transfer::WaitsAlready(folder, fileName, backupPath, cycle.workingCopies)) return true;
     const AnsiString workingPath =
         transfer::WorkingCopyPath(folder, fileName, settings.Nur_Geraet, cycle.workingCopies);
     // The master list and the export file are never replaced by records.
-    if (plat::SameFile(workingPath, ToAnsi(settings.CSV_Datei)) ||
-        plat::SameFile(workingPath, ToAnsi(settings.Export_Datei)))
+    if (plat::SameFile(workingPath, ansi.CSV_Datei) ||
+        plat::SameFile(workingPath, ansi.Export_Datei))
         return false;
     return plat::CopyFile(backupPath, workingPath, !settings.Nur_Geraet);
+}
+
+// Deletes what the program left when it ended in the middle of a transfer: a
+// fetch's part file in the backup folder, a copy's scratch file beside a working
+// copy. Only names the transfer itself makes; once per folder and program run, since
+// only a crash leaves them.
+void DeleteLeftovers(const TAnsiSettings& ansi)
+{
+    static std::set<AnsiString> done;
+    if (done.insert("B" + ansi.Sicherungspfad).second) {
+        std::vector<AnsiString> parts;
+        plat::FindMatches(ansi.Sicherungspfad + "~*.txt.part", parts);
+        for (const AnsiString& name : parts)
+            plat::DeleteFile(plat::ExtractFilePath(ansi.Sicherungspfad + "~") + name);
+    }
+    if (ansi.deviceFileName.empty()) return;
+    // The working copy and its numbered names: "~Inventur.txt", "~Inventur_2.txt", ...
+    const AnsiString numbered = plat::NumberedName(ansi.deviceFileName, 2);
+    const std::size_t at = numbered.rfind("_2");
+    const AnsiString pattern =
+        ansi.Ausgabepfad + numbered.substr(0, at) + "*" + numbered.substr(at + 2);
+    if (done.insert("A" + pattern).second) plat::DeleteCopyLeftovers(pattern);
 }
 
 void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int32_t handle,
                    TCycleState& cycle)
 {
+    if (!cycle.ansi) {
+        cycle.ansi = ToAnsiSettings(settings);
+        DeleteLeftovers(*cycle.ansi);
+    }
+    const TAnsiSettings& ansi = *cycle.ansi;
     const AnsiString stamp = TransferStamp(plat::Now());
-    const AnsiString backupPath = FreeBackupPath(ToAnsi(settings.Sicherungspfad), stamp);
-    const AnsiString devicePath = ToAnsi(settings.Source_Datei);
+    const AnsiString backupPath = FreeBackupPath(ansi.Sicherungspfad, stamp);
+    const AnsiString& devicePath = ansi.Source_Datei;
 
     // What a fetch that failed or broke off left behind goes, whichever way the
     // steps end.
@@ -97,44 +149,19 @@ void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int3
         // working copy cannot be made, the device keeps the record file for the next
         // cycle, and this cycle's backup copy goes, so that a blocked output folder
         // does not add one to the backup folder every cycle.
-        if (PlaceWorkingCopy(settings, backupPath, cycle))
+        if (PlaceWorkingCopy(settings, ansi, backupPath, cycle))
             library.Remove(handle, devicePath.c_str());
         else
             plat::DeleteFile(backupPath);
     }
 
     if (settings.Lockup) {
-        const AnsiString lockupPath = ToAnsi(settings.Lockup_Datei);
+        const AnsiString& lockupPath = ansi.Lockup_Datei;
         if (plat::FileExists(lockupPath)) {
-            const AnsiString lockupDevicePath = ToAnsi(settings.Lockup_Geraet);
-            library.Send(handle, lockupPath.c_str(), lockupDevicePath.c_str());
+            library.Send(handle, lockupPath.c_str(), ansi.Lockup_Geraet.c_str());
             plat::MoveFile(lockupPath, MarkedLockupPath(lockupPath));
         }
     }
-}
-
-// Deletes what the program left when it ended in the middle of a transfer: a
-// fetch's part file in the backup folder, a copy's scratch file beside a working
-// copy. Only names the transfer itself makes; once per folder and program run, since
-// only a crash leaves them.
-void DeleteLeftovers(const TransferSettings& settings)
-{
-    static std::set<AnsiString> done;
-    const AnsiString backupFolder = ToAnsi(settings.Sicherungspfad);
-    if (done.insert("B" + backupFolder).second) {
-        std::vector<AnsiString> parts;
-        plat::FindMatches(backupFolder + "~*.txt.part", parts);
-        for (const AnsiString& name : parts)
-            plat::DeleteFile(plat::ExtractFilePath(backupFolder + "~") + name);
-    }
-    const AnsiString fileName = ToAnsi(DeviceFileName(settings.Source_Datei));
-    if (fileName.empty()) return;
-    // The working copy and its numbered names: "~Inventur.txt", "~Inventur_2.txt", ...
-    const AnsiString numbered = plat::NumberedName(fileName, 2);
-    const std::size_t at = numbered.rfind("_2");
-    const AnsiString pattern =
-        ToAnsi(settings.Ausgabepfad) + numbered.substr(0, at) + "*" + numbered.substr(at + 2);
-    if (done.insert("A" + pattern).second) plat::DeleteCopyLeftovers(pattern);
 }
 
 } // namespace
@@ -165,7 +192,6 @@ String DeviceFileName(const String& devicePath)
 void RunTransfer(const TransferSettings& settings, IGelmar& library, TransferBuffers& buffers,
                  ITransferHost& host)
 {
-    DeleteLeftovers(settings);
     TCycleState cycle;
     const std::int32_t count = library.CountDevices();
     for (std::int32_t index = 0; index < count; ++index) {

@@ -102,13 +102,13 @@ void Finish(const HandOverPaths& paths, const AnsiString& recordName, int n, boo
 
 } // namespace
 
-HandOverPaths MakeHandOverPaths(const MergeSettings& settings)
+HandOverPaths MakeHandOverPaths(const AnsiPaths& settings, const AnsiString& mergeOutput)
 {
     HandOverPaths paths;
-    paths.outputFolder = ToAnsi(settings.Ausgabepfad);
-    paths.backupFolder = ToAnsi(settings.Sicherungspfad);
-    paths.mergeOutput = paths.outputFolder + "_temp.txt";
-    paths.exportFile = ToAnsi(settings.Export_Datei);
+    paths.outputFolder = settings.Ausgabepfad;
+    paths.backupFolder = settings.Sicherungspfad;
+    paths.mergeOutput = mergeOutput;
+    paths.exportFile = settings.Export_Datei;
     return paths;
 }
 

@@ -16,7 +16,7 @@ struct HandOverPaths {
     AnsiString exportFile;
 };
 
-HandOverPaths MakeHandOverPaths(const MergeSettings& settings);
+HandOverPaths MakeHandOverPaths(const AnsiPaths& paths, const AnsiString& mergeOutput);
 
 // Hands the record file `recordName` (a bare name in the output folder) on. With
 // merged, the finished merge output replaces the export file first; when that

@@ -31,7 +31,7 @@ String lastCollision;
 // one by one: nothing reads the list afterwards, and each deletion would move every
 // later line, which made a record file of a few megabytes of such lines take hours.
 MergeOutcome ReadRecordsAndMerge(const TStringList& lines, char separator,
-                                 const AnsiString& mergeOutputPath, const MergeSettings& settings,
+                                 const merge::MergePaths& paths, const MergeSettings& settings,
                                  TStringList& Schluessel_Liste, TStringList& Mengen_Liste,
                                  IMergeHost& host)
 {
@@ -50,8 +50,7 @@ MergeOutcome ReadRecordsAndMerge(const TStringList& lines, char separator,
             Mengen_Liste.Add(quote + quantity + quote);
         }
     }
-    return Stammliste_Abgleichen(separator, mergeOutputPath, settings, Schluessel_Liste,
-                                 Mengen_Liste, host);
+    return Stammliste_Abgleichen(separator, paths, settings, Schluessel_Liste, Mengen_Liste, host);
 }
 
 } // namespace
@@ -59,7 +58,9 @@ MergeOutcome ReadRecordsAndMerge(const TStringList& lines, char separator,
 MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_Liste,
                         TStringList& Mengen_Liste, IMergeHost& host, String* unusableBecause)
 {
-    const merge::SettingsCheck check = merge::CheckSettings(settings);
+    // Every path as 8-bit text, once for the whole run.
+    const merge::AnsiPaths ansi = merge::ToAnsiPaths(settings);
+    const merge::SettingsCheck check = merge::CheckSettings(settings, ansi);
     if (check.verdict != merge::SettingsVerdict::Colliding) lastCollision.clear();
     if (check.verdict == merge::SettingsVerdict::Unusable) {
         if (unusableBecause) *unusableBecause = check.problem;
@@ -71,13 +72,13 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
         return MergeRunResult::SettingsCollide;
     }
     const char separator = static_cast<char>(settings.Trennzeichen[0] & 0xFF);
-    const merge::HandOverPaths paths = merge::MakeHandOverPaths(settings);
-    const AnsiString& outputFolder = paths.outputFolder;
-    const AnsiString& mergeOutputPath = paths.mergeOutput;
-    merge::DeleteHandOverLeftovers(paths);
+    const AnsiString& outputFolder = ansi.Ausgabepfad;
+    const merge::MergePaths paths = merge::MakeMergePaths(ansi);
+    const merge::HandOverPaths handOver = merge::MakeHandOverPaths(ansi, paths.output);
+    merge::DeleteHandOverLeftovers(handOver);
 
     // A hand-over that a crash broke off is finished first; it is the run's work.
-    if (merge::FinishBrokenHandOver(paths, host)) return MergeRunResult::Ran;
+    if (merge::FinishBrokenHandOver(handOver, host)) return MergeRunResult::Ran;
     AnsiString foundName;
     if (!merge::NextRecordFile(outputFolder, foundName)) return MergeRunResult::Ran;
     const AnsiString recordPath = outputFolder + foundName;
@@ -86,8 +87,8 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
     std::unique_ptr<TStringList> lines;
     bool readFailed = false;
     if (Datei_Laden(recordPath, lines, readFailed)) {
-        outcome = ReadRecordsAndMerge(*lines, separator, mergeOutputPath, settings,
-                                      Schluessel_Liste, Mengen_Liste, host);
+        outcome = ReadRecordsAndMerge(*lines, separator, paths, settings, Schluessel_Liste,
+                                      Mengen_Liste, host);
         Schluessel_Liste.Clear();
         Mengen_Liste.Clear();
         lines.reset();
@@ -103,6 +104,6 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
     // the output folder; it stays there whenever the export file was not replaced.
     // A run without a finished merge output (no records, or a record file that
     // cannot be opened) leaves the export file as it is.
-    merge::HandOver(paths, foundName, outcome == MergeOutcome::Completed, host);
+    merge::HandOver(handOver, foundName, outcome == MergeOutcome::Completed, host);
     return MergeRunResult::Ran;
 }

@@ -315,8 +315,8 @@ TEST_F(FakeTransfer, DeliveryFetchedAgainIsNotCopiedTwice)
 }
 
 // What a crash in the middle of a transfer left: a fetch's part file in the backup
-// folder and a copy's scratch file beside a working copy go at the first cycle, even
-// one without devices; other names stay.
+// folder and a copy's scratch file beside a working copy go at the first cycle that
+// reaches a device; other names stay.
 TEST_F(FakeTransfer, LeftoversOfACrashGo)
 {
 #ifdef _WIN32
@@ -340,7 +340,9 @@ TEST_F(FakeTransfer, LeftoversOfACrashGo)
         WriteText(dir.path() / name, "x");
     for (const auto& name : kept)
         WriteText(dir.path() / name, "x");
-    fake.count = 0;
+    fake.count = 1;
+    fake.handles = {5};
+    fake.fetchResult = 0;
     Run();
     for (const auto& name : gone)
         EXPECT_FALSE(fs::exists(dir.path() / name)) << name;

@@ -197,13 +197,12 @@ private:
 
 } // namespace
 
-merge::MergeOutcome ReferenceMerge(char separator, const AnsiString& mergeOutputPath,
+merge::MergeOutcome ReferenceMerge(char separator, const merge::MergePaths& paths,
                                    const MergeSettings& settings,
                                    const TStringList& Schluessel_Liste,
                                    const TStringList& Mengen_Liste, IMergeHost& host)
 {
     if (Schluessel_Liste.Count() == 0) return merge::MergeOutcome::NothingToMerge;
-    const merge::MergePaths paths = merge::MakeMergePaths(settings, mergeOutputPath);
     PassMerge pass(separator, paths, settings, Schluessel_Liste, Mengen_Liste, host);
     return pass.Run();
 }
