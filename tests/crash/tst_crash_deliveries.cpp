@@ -114,7 +114,7 @@ protected:
         static const std::regex waitingName("~Inventur(_[1-9][0-9]*)?\\.txt");
         static const std::regex claimedName(
             "~Inventur(_[1-9][0-9]*)?\\.txt\\.[1-9][0-9]*\\.uebergabe");
-        static const std::regex mergedName("Inventur(_[1-9][0-9]*)?\\.txt");
+        static const std::regex mergedName("Inventur(_[1-9][0-9]*)*\\.txt");
         static const std::regex backupCopyName("~[0-9]{16}(_[1-9][0-9]*)?\\.txt");
         const auto whole = [&](const fs::path& path) {
             const int d = DeliveryOf(Read(path).value_or(""));
