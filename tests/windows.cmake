@@ -22,6 +22,7 @@ morvek_add_gtest(merge_tests
         ${merge_dir}/MergeTestSupport.cpp
         ${merge_dir}/ReferenceMerge.cpp
         ${merge_dir}/tst_byte_scan.cpp
+        ${merge_dir}/tst_hand_over.cpp
         ${merge_dir}/tst_merge_cases.cpp
         ${merge_dir}/tst_merge_differential.cpp
         ${merge_dir}/tst_merge_failures.cpp

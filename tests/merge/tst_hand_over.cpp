@@ -145,21 +145,28 @@ TEST(HandOver, StaleMergeOutputGoesBeforeARecordFileWithoutMerge)
     EXPECT_FALSE(fs::exists(dir.Out("_temp.txt")));
 }
 
-// What a crash in the middle of a copy leaves beside its target - "." + the name +
-// "." + six letters or digits - in the backup folder and beside the export file goes
-// at the first run; other names stay.
+// What a crash in the middle of a copy leaves beside its target (the copy's scratch
+// file) in the backup folder and beside the export file goes at the first run; other
+// names stay.
 TEST(HandOver, LeftoversOfACopyGo)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "the scratch names of Windows copies are tested with the Windows files";
-#else
     Scratch dir;
     WriteBytes(dir.Root() / "master.csv", kMaster);
+#ifdef _WIN32
+    // "." + the name + "." + process id + "-" + counter + ".tmp".
+    const std::vector<std::string> gone = {"bak/.Daten.txt.412-0.tmp", "bak/.Daten_2.txt.7-12.tmp",
+                                           ".export.csv.412-3.tmp"};
+    const std::vector<std::string> kept = {"bak/.Daten.txt.412-.tmp", "bak/.Daten.csv.412-0.tmp",
+                                           "bak/Daten.txt.412-0.tmp", ".master.csv.412-0.tmp",
+                                           "bak/.Daten.txt.41x-0.tmp"};
+#else
+    // "." + the name + "." + six letters or digits.
     const std::vector<std::string> gone = {"bak/.Daten.txt.Ab12Cd", "bak/.Daten_2.txt.zzzzzz",
                                            ".export.csv.Q1w2E3"};
     const std::vector<std::string> kept = {"bak/.Daten.txt.Ab12C", "bak/.Daten.csv.Ab12Cd",
                                            "bak/Daten.txt.Ab12Cd", ".master.csv.Q1w2E3",
                                            "bak/.Daten.txt.Ab-2Cd"};
+#endif
     for (const auto& name : gone)
         WriteBytes(dir.Root() / name, "x");
     for (const auto& name : kept)
@@ -171,7 +178,6 @@ TEST(HandOver, LeftoversOfACopyGo)
         EXPECT_FALSE(fs::exists(dir.Root() / name)) << name;
     for (const auto& name : kept)
         EXPECT_TRUE(fs::exists(dir.Root() / name)) << name;
-#endif
 }
 
 } // namespace
