@@ -86,9 +86,15 @@ class Deliveries : public ::testing::Test {
 protected:
     // The folder the program works on; the backup folder, when `elsewhere` is given,
     // a link to a folder there (another file system).
-    void Prepare(const fs::path& elsewhere = {})
+    void Prepare(const fs::path& elsewhere = {}, const std::string& name = "lauf")
     {
-        root_ = scratch_.path() / "lauf";
+        root_ = scratch_.path() / name;
+        delivered_ = 0;
+        lastExport_ = 0;
+        deviceOf_.clear();
+        exports_.clear();
+        wasMerged_.clear();
+        lastMergedOf_.clear();
         for (int device = 1; device <= kDevices; ++device)
             fs::create_directories(DeviceFolder(device));
         fs::create_directories(root_ / "Ausgabe");
@@ -253,6 +259,50 @@ protected:
     std::map<int, bool> wasMerged_;
     std::map<int, int> lastMergedOf_; // per device
 };
+
+// A copy of an earlier cycle waits, and both devices deliver; the cycle is killed
+// before each of its steps in turn (and between the transfer and the merge), then
+// the program runs until nothing waits: each of the three merged exactly once, the
+// waiting one first.
+TEST_F(Deliveries, TwoDevicesAndAWaitingCopyKilledBeforeEveryStep)
+{
+    const auto setUp = [this](const std::string& name) {
+        Prepare({}, name);
+        delivered_ = 3;
+        deviceOf_ = {{1, 1}, {2, 1}, {3, 2}};
+        testsupport::WriteFileBytes(root_ / "Ausgabe" / "~Inventur.txt", Records(1));
+        testsupport::WriteFileBytes(DeviceFolder(1) / "~Inventur.txt", Records(2));
+        testsupport::WriteFileBytes(DeviceFolder(2) / "~Inventur.txt", Records(3));
+    };
+    setUp("sauber");
+    const crashtest::Outcome clean = crashtest::RunCycle(root_);
+    ASSERT_EQ(clean.status, 0);
+    const long steps = std::stol(clean.out);
+    ASSERT_GT(steps, 20);
+    for (long k = 0; k <= steps; ++k) {
+        SCOPED_TRACE(k == 0 ? std::string("killed between the transfer and the merge")
+                            : "killed before step " + std::to_string(k) + " of " +
+                                  std::to_string(steps));
+        setUp("k" + std::to_string(k));
+        const crashtest::Outcome killed = crashtest::RunCycle(
+            root_, {k == 0 ? "MORVEK_ABSTURZ_VOR_ABGLEICH=1"
+                           : "MORVEK_ABSTURZ_BEI_SCHRITT=" + std::to_string(k)});
+        ASSERT_TRUE(killed.killed);
+        Check();
+        for (int cycle = 0; cycle < 6; ++cycle) {
+            ASSERT_EQ(crashtest::RunCycle(root_).status, 0);
+            Check();
+        }
+        const Account account = Check();
+        EXPECT_TRUE(account.onDevice.empty() && account.waiting.empty() && account.claimed.empty());
+        for (int d = 1; d <= 3; ++d) {
+            EXPECT_EQ(account.merged.count(d) ? account.merged.at(d) : 0, 1) << "delivery " << d;
+            EXPECT_EQ(exports_[d], 1) << "delivery " << d;
+        }
+        if (HasFailure()) return;
+        fs::remove_all(root_);
+    }
+}
 
 TEST_F(Deliveries, RandomKillsNoneLostNoneMergedTwice)
 {
