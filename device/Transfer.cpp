@@ -17,6 +17,10 @@ namespace {
 
 const String kTransferFailed = u"Fehler bei der Übertragung";
 
+// The settings collision last reported: said once while it lasts, as the merge run
+// says its own, so that an unattended program does not stop at a box every cycle.
+String lastCollision;
+
 void AppendDigits(AnsiString& text, int value, int width)
 {
     std::string digits = std::to_string(value < 0 ? -value : value);
@@ -83,7 +87,7 @@ struct TCycleState {
 // True when the device may be emptied: the working copy is complete, or a copy of
 // an earlier cycle with the same bytes waits already.
 bool PlaceWorkingCopy(const TransferSettings& settings, const TAnsiSettings& ansi,
-                      const AnsiString& backupPath, TCycleState& cycle)
+                      const AnsiString& backupPath, TCycleState& cycle, ITransferHost& host)
 {
     const AnsiString& folder = ansi.Ausgabepfad;
     const AnsiString& fileName = ansi.deviceFileName;
@@ -92,10 +96,19 @@ bool PlaceWorkingCopy(const TransferSettings& settings, const TAnsiSettings& ans
     if (transfer::WaitsAlready(folder, fileName, backupPath, cycle.workingCopies)) return true;
     const AnsiString workingPath =
         transfer::WorkingCopyPath(folder, fileName, settings.Nur_Geraet, cycle.workingCopies);
-    // The master list and the export file are never replaced by records.
-    if (plat::SameFile(workingPath, ansi.CSV_Datei) ||
-        plat::SameFile(workingPath, ansi.Export_Datei))
+    // The master list and the export file are never replaced by records: the device
+    // keeps its record file until the settings are mended.
+    const bool master = plat::SameFile(workingPath, ansi.CSV_Datei);
+    if (master || plat::SameFile(workingPath, ansi.Export_Datei)) {
+        const String collision = u"Fehler in den Einstellungen: " +
+                                 (master ? u"CSV-Datei " + settings.CSV_Datei
+                                         : u"Export-Datei " + settings.Export_Datei) +
+                                 u" liegt im Ausgabe-Pfad unter dem Namen der Datei im Gerät!";
+        if (collision != lastCollision) host.Message(collision);
+        lastCollision = collision;
         return false;
+    }
+    lastCollision.clear();
     return plat::CopyFile(backupPath, workingPath, !settings.Nur_Geraet);
 }
 
@@ -122,7 +135,7 @@ void DeleteLeftovers(const TAnsiSettings& ansi)
 }
 
 void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int32_t handle,
-                   TCycleState& cycle)
+                   TCycleState& cycle, ITransferHost& host)
 {
     if (!cycle.ansi) {
         cycle.ansi = ToAnsiSettings(settings);
@@ -149,7 +162,7 @@ void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int3
         // working copy cannot be made, the device keeps the record file for the next
         // cycle, and this cycle's backup copy goes, so that a blocked output folder
         // does not add one to the backup folder every cycle.
-        if (PlaceWorkingCopy(settings, ansi, backupPath, cycle))
+        if (PlaceWorkingCopy(settings, ansi, backupPath, cycle, host))
             library.Remove(handle, devicePath.c_str());
         else
             plat::DeleteFile(backupPath);
@@ -215,7 +228,7 @@ void RunTransfer(const TransferSettings& settings, IGelmar& library, TransferBuf
 
         bool failed = false;
         try {
-            TransferSteps(settings, library, handle, cycle);
+            TransferSteps(settings, library, handle, cycle, host);
         } catch (...) {
             failed = true;
         }

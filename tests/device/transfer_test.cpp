@@ -241,30 +241,35 @@ TEST_F(FakeTransfer, NoWorkingCopyNoRemoval)
     struct Row {
         const char* name;
         std::function<void(TransferSettings&, const fs::path&)> spoil;
+        std::string says; // the message, said once while the collision lasts
     };
     const Row rows[] = {
         {"output folder missing",
-         [](TransferSettings& s, const fs::path& root) { s.Ausgabepfad = Text(root, "/fehlt/"); }},
+         [](TransferSettings& s, const fs::path& root) { s.Ausgabepfad = Text(root, "/fehlt/"); },
+         ""},
         // (With the merge on, the copy takes the next name.)
         {"a folder under the working copy's name, device-only mode",
          [](TransferSettings& s, const fs::path& root) {
              fs::create_directory(root / "Ausgabe" / "~Inventur.txt");
              s.Nur_Geraet = true;
-         }},
+         },
+         ""},
         {"the master list under the working copy's name, device-only mode",
          [](TransferSettings& s, const fs::path& root) {
              WriteText(root / "Ausgabe" / "Liste.csv", "Liste");
              s.Source_Datei = u"\\Daten\\Liste.csv";
              s.CSV_Datei = Text(root, "/Ausgabe/Liste.csv");
              s.Nur_Geraet = true;
-         }},
+         },
+         "CSV-Datei /Ausgabe/Liste.csv"},
         {"the export file under the working copy's name, device-only mode",
          [](TransferSettings& s, const fs::path& root) {
              WriteText(root / "Ausgabe" / "Liste.csv", "Liste");
              s.Source_Datei = u"\\Daten\\Liste.csv";
              s.Export_Datei = Text(root, "/Ausgabe/./Liste.csv");
              s.Nur_Geraet = true;
-         }},
+         },
+         "Export-Datei /Ausgabe/./Liste.csv"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -278,6 +283,8 @@ TEST_F(FakeTransfer, NoWorkingCopyNoRemoval)
         fake.count = 1;
         fake.handles = {5};
         log.clear();
+        host.messages.clear();
+        RunTransfer(spoilt, recorder, buffers, host);
         RunTransfer(spoilt, recorder, buffers, host);
         EXPECT_EQ(std::count_if(log.begin(), log.end(),
                                 [](const std::string& l) { return l.rfind("Remove", 0) == 0; }),
@@ -287,7 +294,17 @@ TEST_F(FakeTransfer, NoWorkingCopyNoRemoval)
         if (fs::is_regular_file(dir.path() / "Ausgabe" / "Liste.csv")) {
             EXPECT_EQ(ReadText(dir.path() / "Ausgabe" / "Liste.csv"), "Liste");
         }
-        EXPECT_TRUE(host.messages.empty());
+        if (row.says.empty()) {
+            EXPECT_TRUE(host.messages.empty());
+        } else {
+            const std::string setting = row.says.substr(0, row.says.find(' ') + 1);
+            const std::string path = row.says.substr(row.says.find(' ') + 1);
+            EXPECT_EQ(host.messages,
+                      std::vector<String>{FromUtf8("Fehler in den Einstellungen: " + setting +
+                                                   dir.path().string() + path +
+                                                   " liegt im Ausgabe-Pfad unter dem Namen der "
+                                                   "Datei im Gerät!")});
+        }
     }
 }
 
@@ -320,18 +337,16 @@ TEST_F(FakeTransfer, DeliveryFetchedAgainIsNotCopiedTwice)
 TEST_F(FakeTransfer, LeftoversOfACrashGo)
 {
 #ifdef _WIN32
-    const std::vector<std::string> gone = {"Sicherung/~2024121412090503.txt.part",
-                                           "Sicherung/~2024121412090503_2.txt.part",
-                                           "Ausgabe/.~Inventur.txt.412-0.tmp",
-                                           "Ausgabe/.~Inventur_2.txt.7-12.tmp"};
+    const std::vector<std::string> gone = {
+        "Sicherung/~2024121412090503.txt.part", "Sicherung/~2024121412090503_2.txt.part",
+        "Ausgabe/.~Inventur.txt.412-0.tmp", "Ausgabe/.~Inventur_2.txt.7-12.tmp"};
     const std::vector<std::string> kept = {"Sicherung/Lager.txt.part", "Ausgabe/~Inventur.txt",
                                            "Ausgabe/.~Inventur.txt.412-.tmp",
                                            "Ausgabe/.~Lager.txt.412-0.tmp"};
 #else
-    const std::vector<std::string> gone = {"Sicherung/~2024121412090503.txt.part",
-                                           "Sicherung/~2024121412090503_2.txt.part",
-                                           "Ausgabe/.~Inventur.txt.Ab12Cd",
-                                           "Ausgabe/.~Inventur_2.txt.zzzzzz"};
+    const std::vector<std::string> gone = {
+        "Sicherung/~2024121412090503.txt.part", "Sicherung/~2024121412090503_2.txt.part",
+        "Ausgabe/.~Inventur.txt.Ab12Cd", "Ausgabe/.~Inventur_2.txt.zzzzzz"};
     const std::vector<std::string> kept = {"Sicherung/Lager.txt.part", "Ausgabe/~Inventur.txt",
                                            "Ausgabe/.~Inventur.txt.Ab12C",
                                            "Ausgabe/.~Lager.txt.Ab12Cd"};
