@@ -213,7 +213,9 @@ TEST_F(Files, UnnumberedNames)
         int n = 0;
         EXPECT_EQ(plat::UnnumberedName(row.path, n), row.plain) << row.path;
         EXPECT_EQ(n, row.n) << row.path;
-        if (row.n > 1) EXPECT_EQ(plat::NumberedName(row.plain, row.n), row.path);
+        if (row.n > 1) {
+            EXPECT_EQ(plat::NumberedName(row.plain, row.n), row.path);
+        }
     }
 }
 
