@@ -150,7 +150,7 @@ protected:
                 whole(entry.path());
             else
                 EXPECT_TRUE(name[0] == '.' ||
-                            name.size() > 5 && name.substr(name.size() - 5) == ".part")
+                            (name.size() > 5 && name.substr(name.size() - 5) == ".part"))
                     << "backup folder: " << name;
         }
 
