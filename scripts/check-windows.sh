@@ -43,20 +43,19 @@ for msi in build-win32/Morvek-CSV.msi build-win64/Morvek-CSV-x64.msi; do
     [ -s "$ROOT/$msi" ] || fail "$msi fehlt"
 done
 
-# The same bytes as the Linux build on every merge fixture (as tst_merge_cases runs them).
+# The same bytes as the Linux build on every merge fixture, with the fixture's own
+# arguments (its file "options", one option a line: "--name value" or "--name"), as
+# tst_merge_cases runs them.
 LINUX="$ROOT/build/bin/morvek-abgleich"
 WINE="$ROOT/build-win64/wine-run.sh"
 if [ -x "$LINUX" ] && [ -x "$WINE" ]; then
-    declare -A modus=([duplicate_overwrite]=0 [last_line_lone_cr]=0 [overwrite_non_number]=0
-        [record_lines]=0 [record_lines_quoted]=0 [duplicate_subtract]=2
-        [subtract_bad_master]=2 [mode_none]=-1)
     for fixture in "$ROOT"/tests/data/merge/*/; do
         name=$(basename "$fixture")
-        args=(--modus "${modus[$name]:-1}" --dezimaltrenner ,)
-        case $name in
-        quoted_match | both_bad_quoted | record_lines_quoted) args+=(--anfuehrzeichen) ;;
-        comma_separator) args=(--modus 1 --trennzeichen , --dezimaltrenner .) ;;
-        esac
+        args=()
+        while IFS=' ' read -r option value || [ -n "$option" ]; do
+            if [ -n "$option" ]; then args+=("$option"); fi
+            if [ -n "$value" ]; then args+=("$value"); fi
+        done <"$fixture/options"
         for side in linux windows; do
             dir="$scratch/$side/$name"
             mkdir -p "$dir/out" "$dir/bak"

@@ -55,7 +55,7 @@ inline Outcome RunCycle(const std::filesystem::path& root,
     ::waitpid(pid, &status, 0);
     outcome.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = testsupport::TryReadFileBytes(out).value_or("");
+    outcome.out = testsupport::ReadBytes(out).value_or("");
     std::filesystem::remove(out);
     return outcome;
 }

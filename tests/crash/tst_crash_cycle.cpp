@@ -24,15 +24,8 @@ namespace {
 
 const std::string kOldExport = "alter Export\r\n";
 
-std::optional<std::string> Read(const fs::path& path)
-{
-    return testsupport::TryReadFileBytes(path);
-}
-
-void Write(const fs::path& path, const std::string& content)
-{
-    testsupport::WriteFileBytes(path, content);
-}
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 // A master list big enough that the merge writes its output in several pieces,
 // and records out of list order (so the merge also writes "__temp.txt"), with
@@ -77,9 +70,9 @@ protected:
     fs::path Fresh(const std::string& name)
     {
         const fs::path root = base_ / name;
-        Write(Device(root), TheLists().records);
-        Write(root / "master.csv", TheLists().master);
-        Write(root / "export.csv", kOldExport);
+        WriteBytes(Device(root), TheLists().records);
+        WriteBytes(root / "master.csv", TheLists().master);
+        WriteBytes(root / "export.csv", kOldExport);
         fs::create_directories(root / "Sicherung");
         fs::create_directories(root / "Ausgabe");
         return root;
@@ -98,12 +91,12 @@ protected:
     void CheckAfterKill(const fs::path& root, const Done& done)
     {
         const std::string& records = TheLists().records;
-        EXPECT_EQ(Read(root / "master.csv"), TheLists().master);
-        const auto exported = Read(root / "export.csv");
+        EXPECT_EQ(ReadBytes(root / "master.csv"), TheLists().master);
+        const auto exported = ReadBytes(root / "export.csv");
         ASSERT_TRUE(exported) << "the export file is missing";
         EXPECT_TRUE(*exported == kOldExport || *exported == done.exported)
             << "partial export file of " << exported->size() << " bytes";
-        const auto onDevice = Read(Device(root));
+        const auto onDevice = ReadBytes(Device(root));
         if (onDevice) {
             EXPECT_EQ(*onDevice, records);
         }
@@ -116,7 +109,7 @@ protected:
             EXPECT_TRUE((name[0] == '~' || name.rfind("Inventur", 0) == 0) &&
                         name.compare(name.size() - 4, 4, ".txt") == 0)
                 << name;
-            EXPECT_EQ(Read(entry.path()), records) << name;
+            EXPECT_EQ(ReadBytes(entry.path()), records) << name;
         }
         bool pending = false;
         for (const auto& entry : fs::directory_iterator(root / "Ausgabe")) {
@@ -125,7 +118,7 @@ protected:
             // export file (while "_temp.txt" stands) and the backup folder.
             if (name == "~Inventur.txt" || name == "~Inventur.txt.1.uebergabe") {
                 pending = true;
-                EXPECT_EQ(Read(entry.path()), records);
+                EXPECT_EQ(ReadBytes(entry.path()), records);
             } else {
                 EXPECT_TRUE(name == "_temp.txt" || name == "__temp.txt" ||
                             name == "Nicht_angelegt.CSV" || name[0] == '.')
@@ -140,7 +133,7 @@ protected:
     void CheckAfterRestart(const fs::path& root, const Done& done)
     {
         CheckAfterKill(root, done);
-        EXPECT_EQ(Read(root / "export.csv"), done.exported);
+        EXPECT_EQ(ReadBytes(root / "export.csv"), done.exported);
         EXPECT_FALSE(fs::exists(Device(root)));
         EXPECT_FALSE(fs::exists(root / "Ausgabe" / "~Inventur.txt"));
         EXPECT_FALSE(fs::exists(root / "Ausgabe" / "~Inventur.txt.1.uebergabe"));
@@ -148,8 +141,8 @@ protected:
         for (const auto& entry : fs::directory_iterator(root / "Sicherung"))
             merged += entry.path().filename().string().rfind("Inventur", 0) == 0;
         EXPECT_EQ(merged, 1) << "record files moved out of the output folder";
-        EXPECT_EQ(Read(root / "Ausgabe" / "Nicht_angelegt.CSV"), done.side);
-        EXPECT_EQ(Read(root / "Ausgabe" / "__temp.txt"), done.rewind);
+        EXPECT_EQ(ReadBytes(root / "Ausgabe" / "Nicht_angelegt.CSV"), done.side);
+        EXPECT_EQ(ReadBytes(root / "Ausgabe" / "__temp.txt"), done.rewind);
     }
 
     // The cycle without a crash: the files every other run must end with.
@@ -159,9 +152,9 @@ protected:
         const Outcome run = Cycle(clean);
         EXPECT_EQ(run.status, 0);
         Done done;
-        done.exported = Read(clean / "export.csv").value_or("");
-        done.side = Read(clean / "Ausgabe" / "Nicht_angelegt.CSV").value_or("-");
-        done.rewind = Read(clean / "Ausgabe" / "__temp.txt").value_or("-");
+        done.exported = ReadBytes(clean / "export.csv").value_or("");
+        done.side = ReadBytes(clean / "Ausgabe" / "Nicht_angelegt.CSV").value_or("-");
+        done.rewind = ReadBytes(clean / "Ausgabe" / "__temp.txt").value_or("-");
         done.steps = run.status == 0 ? std::stol(run.out) : 0;
         return done;
     }

@@ -41,7 +41,7 @@ long FromEnvironment(const char* name, long fallback)
 
 std::optional<std::string> Read(const fs::path& path)
 {
-    return testsupport::TryReadFileBytes(path);
+    return testsupport::ReadBytes(path);
 }
 
 // The master list: the key A, then one key L<d> for every delivery d.
@@ -104,8 +104,8 @@ protected:
             fs::create_directories(elsewhere / "Sicherung");
             fs::create_directory_symlink(elsewhere / "Sicherung", root_ / "Sicherung");
         }
-        testsupport::WriteFileBytes(root_ / "master.csv", Master(kMaxDeliveries));
-        testsupport::WriteFileBytes(root_ / "export.csv", kOldExport);
+        testsupport::WriteBytes(root_ / "master.csv", Master(kMaxDeliveries));
+        testsupport::WriteBytes(root_ / "export.csv", kOldExport);
     }
 
     fs::path DeviceFolder(int device) const
@@ -211,7 +211,7 @@ protected:
                 if (!fs::exists(file) && delivered_ < kMaxDeliveries && random() % 3 != 0) {
                     ++delivered_;
                     deviceOf_[delivered_] = device;
-                    testsupport::WriteFileBytes(file, Records(delivered_));
+                    testsupport::WriteBytes(file, Records(delivered_));
                 }
             }
             std::vector<std::string> crash;
@@ -270,9 +270,9 @@ TEST_F(Deliveries, TwoDevicesAndAWaitingCopyKilledBeforeEveryStep)
         Prepare({}, name);
         delivered_ = 3;
         deviceOf_ = {{1, 1}, {2, 1}, {3, 2}};
-        testsupport::WriteFileBytes(root_ / "Ausgabe" / "~Inventur.txt", Records(1));
-        testsupport::WriteFileBytes(DeviceFolder(1) / "~Inventur.txt", Records(2));
-        testsupport::WriteFileBytes(DeviceFolder(2) / "~Inventur.txt", Records(3));
+        testsupport::WriteBytes(root_ / "Ausgabe" / "~Inventur.txt", Records(1));
+        testsupport::WriteBytes(DeviceFolder(1) / "~Inventur.txt", Records(2));
+        testsupport::WriteBytes(DeviceFolder(2) / "~Inventur.txt", Records(3));
     };
     setUp("sauber");
     const crashtest::Outcome clean = crashtest::RunCycle(root_);

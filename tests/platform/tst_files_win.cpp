@@ -24,11 +24,11 @@ public:
     std::string P(const std::string& name) const { return (root_ / name).string(); }
     void Write(const std::string& name, const std::string& content) const
     {
-        testsupport::WriteFileBytes(root_ / name, content);
+        testsupport::WriteBytes(root_ / name, content);
     }
     std::string Read(const std::string& name) const
     {
-        return testsupport::ReadFileBytes(root_ / name);
+        return testsupport::ReadBytes(root_ / name).value_or("");
     }
     testsupport::TScratchFolder scratch_{"morvek-fileswin"};
     fs::path root_ = scratch_.path();
@@ -249,12 +249,12 @@ TEST_F(FilesWin, MoveOntoAnotherVolume)
     ASSERT_TRUE(moved);
     EXPECT_EQ(steps, (std::vector<std::string>{"move", "copy", "copy-rename", "delete"}));
     EXPECT_FALSE(fs::exists(root_ / "a.txt"));
-    EXPECT_EQ(testsupport::ReadFileBytes(target), "records");
+    EXPECT_EQ(testsupport::ReadBytes(target), "records");
     EXPECT_EQ(std::distance(fs::directory_iterator(there.path()), fs::directory_iterator()), 1);
     // Never replacing, across volumes too.
     Write("b.txt", "other");
     EXPECT_FALSE(plat::MoveFile(P("b.txt"), target));
-    EXPECT_EQ(testsupport::ReadFileBytes(target), "records");
+    EXPECT_EQ(testsupport::ReadBytes(target), "records");
     EXPECT_TRUE(fs::exists(root_ / "b.txt"));
 }
 

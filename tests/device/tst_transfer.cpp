@@ -45,13 +45,13 @@ public:
     std::int32_t Fetch(std::int32_t handle, const char*, const char* pcPath) override
     {
         if (fetchWritesPartOnly) {
-            WriteText(fs::path(AnsiToUtf8(pcPath)),
-                      fetchContent.substr(0, fetchContent.size() / 2));
+            WriteBytes(fs::path(AnsiToUtf8(pcPath)),
+                       fetchContent.substr(0, fetchContent.size() / 2));
             MaybeThrow("Fetch", handle);
             return 0;
         }
         MaybeThrow("Fetch", handle);
-        if (fetchResult != 0) WriteText(fs::path(AnsiToUtf8(pcPath)), fetchContent);
+        if (fetchResult != 0) WriteBytes(fs::path(AnsiToUtf8(pcPath)), fetchContent);
         return fetchResult;
     }
     std::int32_t Remove(std::int32_t handle, const char*) override
@@ -83,7 +83,7 @@ protected:
         settings.Ausgabepfad = Text(dir.path(), "/Ausgabe/");
         fs::create_directories(dir.path() / "Sicherung");
         fs::create_directories(dir.path() / "Ausgabe");
-        WriteText(dir.path() / "Lockup.txt", Fixture("Lockup.txt"));
+        WriteBytes(dir.path() / "Lockup.txt", Fixture("device/Lockup.txt"));
         fake.buffers = &buffers;
     }
 
@@ -127,8 +127,8 @@ TEST_F(FakeTransfer, CallsTheOperationsInOrderWithTheirArguments)
         "Close",
     };
     EXPECT_EQ(log, expected);
-    EXPECT_EQ(ReadText(backup), fake.fetchContent);
-    EXPECT_EQ(ReadText(dir.path() / "Ausgabe" / "~Inventur.txt"), fake.fetchContent);
+    EXPECT_EQ(ReadBytes(backup), fake.fetchContent);
+    EXPECT_EQ(ReadBytes(dir.path() / "Ausgabe" / "~Inventur.txt"), fake.fetchContent);
     EXPECT_TRUE(fs::exists(dir.path() / "~Lockup.txt"));
     EXPECT_EQ(fake.describeBufferSizes, (std::vector<std::size_t>{17, 17}));
     EXPECT_TRUE(buffers.Info_Puffer.empty());
@@ -167,7 +167,7 @@ TEST_F(FakeTransfer, ExceptionInATransferStepShowsTheMessageClosesAndGoesOn)
         settings.Lockup = true;
         settings.Lockup_Datei = Text(dir.path(), "/Lockup.txt");
         settings.Lockup_Geraet = u"\\Lockup.txt";
-        WriteText(dir.path() / "Lockup.txt", Fixture("Lockup.txt"));
+        WriteBytes(dir.path() / "Lockup.txt", Fixture("device/Lockup.txt"));
         fs::remove(dir.path() / "~Lockup.txt");
         Run();
 
@@ -256,7 +256,7 @@ TEST_F(FakeTransfer, NoWorkingCopyNoRemoval)
          ""},
         {"the master list under the working copy's name, device-only mode",
          [](TransferSettings& s, const fs::path& root) {
-             WriteText(root / "Ausgabe" / "Liste.csv", "Liste");
+             WriteBytes(root / "Ausgabe" / "Liste.csv", "Liste");
              s.Source_Datei = u"\\Daten\\Liste.csv";
              s.CSV_Datei = Text(root, "/Ausgabe/Liste.csv");
              s.Nur_Geraet = true;
@@ -264,7 +264,7 @@ TEST_F(FakeTransfer, NoWorkingCopyNoRemoval)
          "CSV-Datei /Ausgabe/Liste.csv"},
         {"the export file under the working copy's name, device-only mode",
          [](TransferSettings& s, const fs::path& root) {
-             WriteText(root / "Ausgabe" / "Liste.csv", "Liste");
+             WriteBytes(root / "Ausgabe" / "Liste.csv", "Liste");
              s.Source_Datei = u"\\Daten\\Liste.csv";
              s.Export_Datei = Text(root, "/Ausgabe/./Liste.csv");
              s.Nur_Geraet = true;
@@ -292,7 +292,7 @@ TEST_F(FakeTransfer, NoWorkingCopyNoRemoval)
         EXPECT_TRUE(Names(dir.path() / "Sicherung").empty());
         EXPECT_EQ(Names(dir.path() / "Ausgabe"), before);
         if (fs::is_regular_file(dir.path() / "Ausgabe" / "Liste.csv")) {
-            EXPECT_EQ(ReadText(dir.path() / "Ausgabe" / "Liste.csv"), "Liste");
+            EXPECT_EQ(ReadBytes(dir.path() / "Ausgabe" / "Liste.csv"), "Liste");
         }
         if (row.says.empty()) {
             EXPECT_TRUE(host.messages.empty());
@@ -316,8 +316,8 @@ TEST_F(FakeTransfer, DeliveryFetchedAgainIsNotCopiedTwice)
 {
     fake.count = 1;
     fake.handles = {5};
-    WriteText(dir.path() / "Ausgabe" / "~Inventur.txt", "1;1\n");
-    WriteText(dir.path() / "Ausgabe" / "~Inventur_2.txt", fake.fetchContent);
+    WriteBytes(dir.path() / "Ausgabe" / "~Inventur.txt", "1;1\n");
+    WriteBytes(dir.path() / "Ausgabe" / "~Inventur_2.txt", fake.fetchContent);
     Run();
     EXPECT_EQ(std::count(log.begin(), log.end(), "Remove \\Daten\\~Inventur.txt"), 1);
     EXPECT_EQ(Names(dir.path() / "Ausgabe"),
@@ -325,8 +325,8 @@ TEST_F(FakeTransfer, DeliveryFetchedAgainIsNotCopiedTwice)
 
     fake.fetchContent = "2;2\n";
     Run();
-    EXPECT_EQ(ReadText(dir.path() / "Ausgabe" / "~Inventur_3.txt"), "2;2\n");
-    EXPECT_EQ(ReadText(dir.path() / "Ausgabe" / "~Inventur.txt"), "1;1\n");
+    EXPECT_EQ(ReadBytes(dir.path() / "Ausgabe" / "~Inventur_3.txt"), "2;2\n");
+    EXPECT_EQ(ReadBytes(dir.path() / "Ausgabe" / "~Inventur.txt"), "1;1\n");
     EXPECT_EQ(std::count(log.begin(), log.end(), "Remove \\Daten\\~Inventur.txt"), 2);
     EXPECT_TRUE(host.messages.empty());
 }
@@ -352,9 +352,9 @@ TEST_F(FakeTransfer, LeftoversOfACrashGo)
                                            "Ausgabe/.~Lager.txt.Ab12Cd"};
 #endif
     for (const auto& name : gone)
-        WriteText(dir.path() / name, "x");
+        WriteBytes(dir.path() / name, "x");
     for (const auto& name : kept)
-        WriteText(dir.path() / name, "x");
+        WriteBytes(dir.path() / name, "x");
     fake.count = 1;
     fake.handles = {5};
     fake.fetchResult = 0;
