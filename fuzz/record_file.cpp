@@ -59,10 +59,12 @@ void CheckLoader(std::string_view bytes)
 {
     const fs::path file = ScratchFolder() / "~Inventur.txt";
     WriteBytes(file, bytes);
+    // A UTF-8 byte order mark at the start is not part of the first line.
+    const std::string_view text = merge::WithoutByteOrderMark(bytes);
     TStringList lines;
-    merge::SplitLines(bytes, lines);
+    merge::SplitLines(text, lines);
 
-    const std::vector<Line> expected = ExpectedLines(bytes.substr(0, bytes.find('\0')));
+    const std::vector<Line> expected = ExpectedLines(text.substr(0, text.find('\0')));
     FUZZ_CHECK(lines.Count() == static_cast<int>(expected.size()));
     for (int i = 0; i < lines.Count(); ++i) {
         const String line = lines[i];

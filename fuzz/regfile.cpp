@@ -1,6 +1,7 @@
-// The .reg parser on any bytes: no crash, and a file that parses is written out
-// by the writer as a file that parses to the same keys and values, and that the
-// writer writes out again byte for byte.
+// The .reg parser on any bytes (every form it reads: UTF-16LE, UTF-8, REGEDIT4):
+// no crash, and a file that parses is written out by the writer as a text that
+// parses to the same keys and values, and that the writer writes out again byte for
+// byte; in the file's own form (UTF-16LE, CR LF) it parses to them as well.
 #include "FuzzScratch.h"
 
 #include "platform/registry/regfile.h"
@@ -55,5 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(second.ok);
     FUZZ_CHECK(SameHive(first.hive, second.hive));
     FUZZ_CHECK(rf::Serialize(second.hive) == written);
+    // The file's own form (UTF-16LE, CR LF) holds the same keys and values.
+    const auto file = rf::SerializeFile(first.hive);
+    FUZZ_CHECK(file.has_value());
+    const rf::ParseResult third = rf::Parse(*file);
+    FUZZ_CHECK(third.ok);
+    FUZZ_CHECK(SameHive(second.hive, third.hive));
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "merge/KeyPlan.h"
 
+#include "merge/ByteOrderMark.h"
 #include "merge/ByteScan.h"
 #include "merge/MergeFiles.h"
 #include "merge/QuantityText.h"
@@ -36,7 +37,8 @@ bool KeyPlan::Classify(std::string_view content, std::uint64_t offset, std::uint
 {
     const std::size_t keyLength = FindByte(content.data(), content.size(), sep_);
     if (keyLength == content.size()) return false; // no separator: copied as it is
-    const std::uint32_t id = keyIds_.Find(content.substr(0, keyLength));
+    const std::size_t keyStart = offset == 0 ? ByteOrderMarkBefore(content, keyLength) : 0;
+    const std::uint32_t id = keyIds_.Find(content.substr(keyStart, keyLength - keyStart));
     if (id == KeyTable::kNone) return false;
     hit.number = number;
     hit.id = id;

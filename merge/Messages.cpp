@@ -2,6 +2,8 @@
 
 #include "platform/core/codepage.h"
 
+#include <string>
+
 namespace merge {
 namespace {
 
@@ -10,7 +12,25 @@ String Fatal(const char16_t* head, const AnsiString& path)
     return head + FromAnsi(path) + u"!\nProgramm wird beendet!";
 }
 
+// The separator as the user sees it: in quotes, or named when it is invisible.
+String SeparatorName(char separator)
+{
+    const auto byte = static_cast<unsigned char>(separator);
+    if (byte == '\t') return u"Tabulator";
+    if (byte == ' ') return u"Leerzeichen";
+    if (byte < 0x20 || byte == 0x7F) return u"Steuerzeichen " + FromAnsi(std::to_string(byte));
+    return u"„" + FromAnsi(std::string_view(&separator, 1)) + u"“";
+}
+
 } // namespace
+
+String NoRecords(const AnsiString& recordPath, char separator)
+{
+    return u"Die Gerätedatei " + FromAnsi(recordPath) +
+           u" enthält keinen Datensatz mit dem Trennzeichen " + SeparatorName(separator) +
+           u". Sie wird ohne Abgleich in den Sicherungspfad verschoben; die Export-Datei bleibt, "
+           u"wie sie ist.";
+}
 
 String RenameFailed(const AnsiString& first, const AnsiString& second)
 {

@@ -18,5 +18,7 @@ String FileCreateFailed(const AnsiString& path);
 String ReadFailed(const AnsiString& path);
 // "Fehler beim Schreiben der Datei " + path + "!\n..."
 String WriteFailed(const AnsiString& path);
+// A record file with lines but no record line for the separator; not fatal.
+String NoRecords(const AnsiString& recordPath, char separator);
 
 } // namespace merge

@@ -8,10 +8,26 @@
 namespace merge {
 namespace {
 
-// Converts the text (quotes stripped when quoting is on); false when it is no number.
-bool ToNumber(String text, bool quoted, double& value)
+// The device entry: the run put the quote text around it, so its first and last
+// character go.
+String WithoutRunQuotes(const String& text)
 {
-    if (quoted) text = text.size() < 2 ? String() : text.substr(1, text.size() - 2);
+    return text.size() < 2 ? String() : text.substr(1, text.size() - 2);
+}
+
+// The master quantity loses a pair of double quotes only where it has one: a
+// spreadsheet that quotes its text cells writes a number cell without them
+// ("00012345";150;"Dübel"), and stripping two characters of it made 150 a 5.
+String WithoutOwnQuotes(const String& text)
+{
+    if (text.size() >= 2 && text.front() == u'"' && text.back() == u'"')
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
+// Converts the text; false when it is no number.
+bool ToNumber(const String& text, double& value)
+{
     value = 0;
     try {
         if (TryStrToFloat(text, value)) return true;
@@ -34,8 +50,11 @@ NewQuantity NewQuantityText(int Modus, bool Anfuehrzeichen, const String& device
     }
     double device = 0;
     double master = 0;
-    result.deviceBad = !ToNumber(deviceEntry, Anfuehrzeichen, device);
-    result.masterBad = !ToNumber(FromAnsi(masterField), Anfuehrzeichen, master);
+    const String masterText = FromAnsi(masterField);
+    result.deviceBad =
+        !ToNumber(Anfuehrzeichen ? WithoutRunQuotes(deviceEntry) : deviceEntry, device);
+    result.masterBad =
+        !ToNumber(Anfuehrzeichen ? WithoutOwnQuotes(masterText) : masterText, master);
     double value = Modus == 1 ? master + device : master - device;
     if (!std::isfinite(value)) {
         // Two numbers whose sum lies beyond the range of numbers: the device quantity

@@ -15,10 +15,12 @@ struct NewQuantity {
 
 // Modus 0 ("Überschreiben") writes the device entry as it is; 1 ("Addieren") adds
 // the device number to the master number; every other index (2 "Subtrahieren",
-// -1 none) subtracts it. With quoting, the first and last character of both texts
-// are stripped before the conversion, and the result is put in double quotes.
-// A text that does not convert counts as 0. A result beyond the range of numbers
-// makes the device quantity bad: the master number stays.
+// -1 none) subtracts it. With quoting, the device entry loses its first and last
+// character (the quotes the run put around it) and the master field a pair of
+// double quotes where it has one (first and last character both '"'), before the
+// conversion; the result is put in double quotes. A text that does not convert
+// counts as 0. A result beyond the range of numbers makes the device quantity bad:
+// the master number stays.
 NewQuantity NewQuantityText(int Modus, bool Anfuehrzeichen, const String& deviceEntry,
                             std::string_view masterField);
 

@@ -1,5 +1,6 @@
 #include "merge/RecordFile.h"
 
+#include "merge/ByteOrderMark.h"
 #include "platform/core/codepage.h"
 #include "platform/core/files.h"
 
@@ -17,8 +18,8 @@ constexpr std::size_t kPiece = std::size_t{1} << 16;
 
 std::atomic<void (*)(std::int64_t)> readHook{nullptr};
 
-LoadResult Load(plat::TFile& file, const AnsiString& path, char16_t separator,
-                const String& quote, TStringList& keys, TStringList& quantities)
+LoadResult Load(plat::TFile& file, const AnsiString& path, char16_t separator, const String& quote,
+                TStringList& keys, TStringList& quantities, bool& hadLines)
 {
     const std::int64_t size = file.Size();
     if (size < 0) return LoadResult::ReadFailed;
@@ -29,6 +30,7 @@ LoadResult Load(plat::TFile& file, const AnsiString& path, char16_t separator,
     String key;
     String quantity;
     const auto take = [&](std::string_view bytes) {
+        hadLines = true;
         if (merge::TakeRecord(FromAnsi(bytes), separator, key, quantity)) {
             keys.Add(quote + key + quote);
             quantities.Add(quote + quantity + quote);
@@ -39,8 +41,11 @@ LoadResult Load(plat::TFile& file, const AnsiString& path, char16_t separator,
         const std::int64_t got = file.Read(buffer.data(), buffer.size());
         if (got < 0) return LoadResult::ReadFailed;
         if (got == 0) break;
+        std::string_view piece(buffer.data(), static_cast<std::size_t>(got));
+        // A UTF-8 byte order mark at the very start is not part of the first key.
+        if (read == 0) piece = merge::WithoutByteOrderMark(piece);
         read += got;
-        lines.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), take);
+        lines.Feed(piece, take);
         if (const auto hook = readHook.load()) hook(read);
     }
     lines.Finish(take);
@@ -54,8 +59,9 @@ LoadResult Load(plat::TFile& file, const AnsiString& path, char16_t separator,
 } // namespace
 
 LoadResult Datei_Laden(const AnsiString& path, char16_t separator, const String& quote,
-                       TStringList& keys, TStringList& quantities)
+                       TStringList& keys, TStringList& quantities, bool* hadLines)
 {
+    bool lines = false;
     keys.Clear();
     quantities.Clear();
     if (!plat::FileExists(path)) return LoadResult::NotOpened;
@@ -65,7 +71,7 @@ LoadResult Datei_Laden(const AnsiString& path, char16_t separator, const String&
     if (!file.Open(path, plat::TFile::Mode::Read)) return LoadResult::NotOpened;
     LoadResult result = LoadResult::NoMemory;
     try {
-        result = Load(file, path, separator, quote, keys, quantities);
+        result = Load(file, path, separator, quote, keys, quantities, lines);
     } catch (const std::bad_alloc&) {
         // A record file too large for the memory left: the lists give their memory
         // back before anything else is done (a message box needs some as well).
@@ -74,10 +80,17 @@ LoadResult Datei_Laden(const AnsiString& path, char16_t separator, const String&
         keys.Clear();
         quantities.Clear();
     }
+    if (hadLines) *hadLines = lines;
     return result;
 }
 
 namespace merge {
+
+std::string_view WithoutByteOrderMark(std::string_view bytes)
+{
+    if (bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
+    return bytes;
+}
 
 void testing::SetRecordReadHook(void (*hook)(std::int64_t bytesRead))
 {

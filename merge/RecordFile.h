@@ -13,11 +13,11 @@ namespace merge {
 
 // What loading a record file came to.
 enum class LoadResult {
-    Loaded,       // the lists hold the file's records (none when it has no record line)
-    NotOpened,    // the file is not there or cannot be opened
-    ReadFailed,   // reading it failed
-    NoMemory,     // its records do not fit into the memory that is left
-    StillWritten  // another program is still writing it: left for a later run
+    Loaded,      // the lists hold the file's records (none when it has no record line)
+    NotOpened,   // the file is not there or cannot be opened
+    ReadFailed,  // reading it failed
+    NoMemory,    // its records do not fit into the memory that is left
+    StillWritten // another program is still writing it: left for a later run
 };
 
 } // namespace merge
@@ -27,8 +27,10 @@ enum class LoadResult {
 // quantities quote + quantity text + quote; lines without a record are passed over.
 // The file is read piece by piece, so memory grows with its records, not with the
 // file; the lists are emptied first and stay empty unless the result is Loaded.
+// A UTF-8 byte order mark at the very start of the file is not part of the first key;
+// hadLines (when given) tells whether the file held any line at all.
 merge::LoadResult Datei_Laden(const AnsiString& path, char16_t separator, const String& quote,
-                              TStringList& keys, TStringList& quantities);
+                              TStringList& keys, TStringList& quantities, bool* hadLines = nullptr);
 
 namespace merge {
 
@@ -55,6 +57,9 @@ private:
     bool afterCr_ = false;
     bool ended_ = false;
 };
+
+// The bytes of a record file without a UTF-8 byte order mark at their start.
+std::string_view WithoutByteOrderMark(std::string_view bytes);
 
 // Splits bytes, taken from the ANSI code page, into lines by the rule above.
 void SplitLines(std::string_view bytes, TStringList& lines);

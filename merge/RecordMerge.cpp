@@ -32,8 +32,13 @@ RecordMergeResult MergeRecordFile(const AnsiString& recordPath, char separator,
     // stands for the character that byte is in that code page.
     const char16_t sepChar = FromAnsi(std::string(1, separator))[0];
     const String quote = settings.Anfuehrzeichen ? String(u"\"") : String();
-    switch (Datei_Laden(recordPath, sepChar, quote, Schluessel_Liste, Mengen_Liste)) {
+    bool hadLines = false;
+    switch (Datei_Laden(recordPath, sepChar, quote, Schluessel_Liste, Mengen_Liste, &hadLines)) {
     case LoadResult::Loaded:
+        // Lines without a single record (another separator, another encoding): the
+        // delivery goes into the backup folder unmerged, which the user is told.
+        if (Schluessel_Liste.Count() == 0 && hadLines)
+            host.Message(NoRecords(recordPath, separator));
         break;
     case LoadResult::NotOpened:
         return RecordMergeResult::NothingToMerge;
@@ -46,8 +51,8 @@ RecordMergeResult MergeRecordFile(const AnsiString& recordPath, char separator,
     }
     MergeOutcome outcome = MergeOutcome::Failed;
     try {
-        outcome = Stammliste_Abgleichen(separator, paths, settings, Schluessel_Liste,
-                                        Mengen_Liste, host);
+        outcome =
+            Stammliste_Abgleichen(separator, paths, settings, Schluessel_Liste, Mengen_Liste, host);
     } catch (const std::bad_alloc&) {
         // The merge's plan of the records did not fit: the record file is too large
         // for the memory left, as if it could not be loaded.

@@ -83,11 +83,14 @@ if [ -x "$LINUX" ] && [ -x "$WINE" ]; then
             cp "$fixture/record.txt" "$dir/out/~Daten.txt"
             [ -f "$fixture/export_before.csv" ] && cp "$fixture/export_before.csv" "$dir/export.csv"
             [ -f "$fixture/rewind_before.txt" ] && cp "$fixture/rewind_before.txt" "$dir/out/__temp.txt"
+            [ -f "$fixture/side_before.csv" ] && cp "$fixture/side_before.csv" "$dir/out/Nicht_angelegt.CSV"
             run=("$LINUX")
             [ $side = windows ] && run=("$WINE" "$ROOT/build-win64/bin/morvek-abgleich.exe")
             (cd "$dir" && "${run[@]}" --csv-datei master.csv --ausgabepfad out/ \
                 --sicherungspfad bak/ --export-datei export.csv "${args[@]}" \
                 >stdout.txt 2>stderr.txt; echo $? >status.txt) || true
+            # Redirected messages end their lines with CR LF on Windows.
+            sed -i 's/\r$//' "$dir/stderr.txt"
         done
         diff -r "$scratch/linux/$name" "$scratch/windows/$name" >/dev/null ||
             fail "Abgleich $name: Windows-Ausgabe weicht ab"

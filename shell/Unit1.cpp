@@ -153,6 +153,7 @@ TForm15::TForm15(IGelmar* library) : library_(library)
     FormPosReg->LoadFormPos(kFormsPfad, *this);
     // 8.
     LoadSettings();
+    ReportUnwritableStore(StoreCheck::AtStart);
     // 9. The controls start enabled: only the disabling half of each rule.
     if (Nur_Geraet.Checked()) {
         for (TControl* c : DeviceOnlyControls())

@@ -93,6 +93,9 @@ private:
     bool LibrariesPresent(); // construction steps 3 and 4
     void LoadSettings();     // construction step 8
     void SaveSettings();     // "OK"
+    // One message box naming the settings store and why it cannot be written, if so.
+    enum class StoreCheck { AtStart, AfterSave };
+    void ReportUnwritableStore(StoreCheck when);
     // After "OK" has saved: says once which setting keeps the merge from running.
     void ReportUnusableMergeSettings();
     // The merge run's settings as the controls hold them now.

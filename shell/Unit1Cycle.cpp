@@ -66,6 +66,7 @@ void TForm15::Einstellungen1Click(TObject*)
 void TForm15::Button3Click(TObject*)
 {
     SaveSettings();
+    ReportUnwritableStore(StoreCheck::AfterSave);
     ReportUnusableMergeSettings();
     Close();
 }

@@ -1,6 +1,8 @@
 // Loading the settings into the controls at start, and saving them ("OK").
 #include "shell/Unit1.h"
 
+#include "platform/core/dialogs.h"
+#include "platform/registry/registry.h"
 #include "registry/Formposreg.h"
 
 #include <cstdint>
@@ -55,4 +57,16 @@ void TForm15::SaveSettings()
     FormPosReg->SaveBool(key, u"Nur_Geraet", Nur_Geraet.Checked());
     FormPosReg->SaveBool(key, u"Lockup", Lockup.Checked());
     FormPosReg->SaveInteger(key, u"Modus", Modus.ItemIndex());
+}
+
+void TForm15::ReportUnwritableStore(StoreCheck when)
+{
+    // The store says why on standard error too, which a desktop user never sees; and
+    // "OK" would otherwise save nothing without a word.
+    const String problem = plat::registry::StoreProblem();
+    if (problem.empty()) return;
+    if (when == StoreCheck::AtStart)
+        ShowMessage(problem + u"\nÄnderungen der Einstellungen werden so nicht gespeichert.");
+    else
+        ShowMessage(u"Die Einstellungen wurden nicht gespeichert.\n" + problem);
 }

@@ -16,7 +16,9 @@ struct TFormatSettings {
 
 TFormatSettings& FormatSettings();
 
-// Fills FormatSettings() from the user's locale (LC_NUMERIC / LC_TIME, else LANG).
+// Fills FormatSettings() from the user's locale (Linux: the locale LC_ALL, LC_NUMERIC
+// or LC_TIME, else LANG names, with the locale data of Qt; standard error says which
+// decimal separator holds when none can be determined. Windows: the user's settings).
 void LoadRegionalSettings();
 
 // Text to number: optional blanks, optional sign, decimal digits with at most one

@@ -1,6 +1,7 @@
 // The store behind TRegistry: HKEY_CURRENT_USER kept in one file,
 // ${XDG_CONFIG_HOME:-$HOME/.config}/morvek-csv/HKEY_CURRENT_USER.reg (regfile.h
-// gives its syntax).
+// gives its syntax), written as the registry editor writes its exports (UTF-16LE,
+// byte order mark, CR LF), so that Windows imports it unchanged.
 //
 // - Reading takes no lock: the file is only ever replaced whole, by a rename.
 // - Every change is one update: take the lock file beside the store (the file's
@@ -47,11 +48,15 @@ ReadStatus Read(std::shared_ptr<const regfile::Hive>& hive);
 // folder are writable, or the folder does not exist yet.
 bool Writable();
 
+// Why the file cannot be written now, naming it (German); empty when it can: it is
+// unusable (and so never overwritten), or it or its folder is not writable.
+std::string Problem();
+
 // One locked, atomic update. `change` gets the hive as the file holds it under the
 // lock and returns false to abandon the update (nothing is written then, and its
 // error text is handed back). Returns an empty text on success, else what failed
-// (German). The file is not rewritten when the change leaves it byte for byte the
-// same.
+// (German). The file is not rewritten when the change leaves its keys and values as
+// they were (a file the store wrote in UTF-8 keeps that form until a real change).
 std::string Update(const std::function<bool(regfile::Hive&, std::string& error)>& change);
 
 namespace testing {

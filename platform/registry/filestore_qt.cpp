@@ -116,9 +116,17 @@ struct Parsed {
 struct FileState {
     bool exists = false;
     bool usable = false;
+    std::string problem; // why it is not usable
     std::string bytes;
     std::shared_ptr<const regfile::Hive> hive;
 };
+
+// The file is not usable: the state says why, and standard error once.
+void Refuse(FileState& state, const std::string& path, const std::string& reason)
+{
+    state.problem = reason;
+    WarnOnce(path, reason);
+}
 
 // The last file parsed, by path and content: every operation reads the file afresh,
 // but parses it only when its bytes differ from the last ones (a start runs some
@@ -166,20 +174,20 @@ FileState ReadFile(const std::string& path)
             return state;
         }
         state.exists = true;
-        WarnOnce(path, std::strerror(errno));
+        Refuse(state, path, std::strerror(errno));
         return state;
     }
     state.exists = true;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        WarnOnce(path, "keine gewöhnliche Datei");
+        Refuse(state, path, "keine gewöhnliche Datei");
         return state;
     }
     const std::string tooLarge = "größer als " + std::to_string(kMaxFileBytes >> 20) + " MiB";
     if (st.st_size > kMaxFileBytes) {
         ::close(fd);
-        WarnOnce(path, tooLarge);
+        Refuse(state, path, tooLarge);
         return state;
     }
     state.bytes.reserve(static_cast<std::size_t>(st.st_size));
@@ -190,7 +198,7 @@ FileState ReadFile(const std::string& path)
         if (n < 0) {
             const std::string reason = std::strerror(errno);
             ::close(fd);
-            WarnOnce(path, reason);
+            Refuse(state, path, reason);
             return state;
         }
         if (n == 0) break;
@@ -198,14 +206,14 @@ FileState ReadFile(const std::string& path)
         if (state.bytes.size() > static_cast<std::size_t>(kMaxFileBytes)) {
             // It grew while it was read.
             ::close(fd);
-            WarnOnce(path, tooLarge);
+            Refuse(state, path, tooLarge);
             return state;
         }
     }
     ::close(fd);
     Parsed parsed = ParseCached(path, state.bytes);
     if (!parsed.ok) {
-        WarnOnce(path, parsed.reason);
+        Refuse(state, path, parsed.reason);
         return state;
     }
     state.usable = true;
@@ -283,6 +291,19 @@ bool Writable()
     return true;
 }
 
+std::string Problem()
+{
+    const std::string path = RegistryFilePath();
+    const FileState state = ReadFile(path);
+    if (!state.usable)
+        return "Die Einstellungsdatei „" + path + "“ ist unbrauchbar (" + state.problem +
+               ") und wird nicht überschrieben.";
+    if (!Writable())
+        return "Die Einstellungsdatei „" + path +
+               "“ kann nicht geschrieben werden: Die Datei oder ihr Ordner ist schreibgeschützt.";
+    return {};
+}
+
 std::string Update(const std::function<bool(regfile::Hive&, std::string& error)>& change)
 {
     const std::string path = RegistryFilePath();
@@ -301,8 +322,12 @@ std::string Update(const std::function<bool(regfile::Hive&, std::string& error)>
     regfile::Hive hive = *state.hive;
     if (!change(hive, error)) return error;
 
-    const std::string text = regfile::Serialize(hive);
-    if (state.exists && state.bytes == text) return {};
+    // A change that changes nothing writes nothing, whatever form the file has.
+    if (state.exists && regfile::Serialize(hive) == regfile::Serialize(*state.hive)) return {};
+    const auto bytes = regfile::SerializeFile(hive);
+    if (!bytes)
+        return "„" + path + "“ kann nicht geschrieben werden: ein Name ist kein gültiger Text";
+    const std::string& text = *bytes;
     // Never a file that the next read would refuse.
     if (text.size() > static_cast<std::size_t>(kMaxFileBytes))
         return "„" + path + "“ würde größer als " + std::to_string(kMaxFileBytes >> 20) +

@@ -163,8 +163,18 @@ bool ParseQuoted(std::string_view s, std::size_t& pos, std::string& out)
             return true;
         }
         if (c == '\\') {
-            if (pos + 1 >= s.size() || (s[pos + 1] != '\\' && s[pos + 1] != '"')) return false;
-            out += s[pos + 1];
+            if (pos + 1 >= s.size()) return false;
+            // \n and \r: Wine's registry editor writes line breaks so.
+            const char e = s[pos + 1];
+            if (e == 'n') {
+                out += '\n';
+            } else if (e == 'r') {
+                out += '\r';
+            } else if (e == '\\' || e == '"') {
+                out += e;
+            } else {
+                return false;
+            }
             pos += 2;
             continue;
         }
@@ -208,7 +218,114 @@ std::string Folded(std::string_view s)
     return out;
 }
 
+bool HasLineBreak(std::string_view s)
+{
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool IsTextType(std::uint32_t type)
+{
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+// hex(1), hex(2) and hex(7) data of a "REGEDIT4" file are ANSI bytes: they are
+// taken as the UTF-16LE data the value holds, as the registry editor imports them.
+void WidenAnsiText(Value& v)
+{
+    if (v.form != Value::Form::Hex || !IsTextType(v.type)) return;
+    const String text =
+        FromAnsi(std::string_view(reinterpret_cast<const char*>(v.bytes.data()), v.bytes.size()));
+    std::vector<std::uint8_t> wide;
+    wide.reserve(text.size() * 2);
+    for (char16_t c : text) {
+        wide.push_back(static_cast<std::uint8_t>(c & 0xFF));
+        wide.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    v = Value::Hex(std::move(v.name), v.type, std::move(wide));
+}
+
+constexpr std::string_view kUtf16Mark = "\xFF\xFE";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// UTF-16LE to UTF-8; false on an odd length or a lone surrogate, with the line it is in.
+bool Utf16leToUtf8(std::string_view bytes, std::string& out, int& line)
+{
+    out.clear();
+    out.reserve(bytes.size());
+    line = 1;
+    const auto unit = [&](std::size_t i) {
+        return static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                     (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    };
+    std::size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        char32_t cp = unit(i);
+        if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (i + 3 >= bytes.size()) return false;
+            const char16_t low = unit(i + 2);
+            if (low < 0xDC00 || low > 0xDFFF) return false;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        }
+        if (cp == U'\n') ++line;
+        AppendUtf8(out, cp);
+    }
+    return i == bytes.size();
+}
+
 } // namespace
+
+// --- The forms of a file ----------------------------------------------------
+
+DecodedFile DecodeFile(std::string_view bytes)
+{
+    DecodedFile file;
+    file.ok = true;
+    if (bytes.substr(0, kUtf16Mark.size()) == kUtf16Mark) {
+        // The registry editor's exports (regedit /E, reg export).
+        if (!Utf16leToUtf8(bytes.substr(kUtf16Mark.size()), file.text, file.line)) {
+            file.ok = false;
+            file.error = "kein gültiges UTF-16";
+            file.text.clear();
+        }
+    } else if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
+        file.text = bytes.substr(kUtf8Mark.size());
+    } else if (TrimRight(bytes.substr(0, bytes.find('\n'))) == kHeader4) {
+        file.text = AnsiToUtf8(bytes);
+    } else {
+        file.text = bytes; // what the store wrote before: UTF-8 without a mark
+    }
+    return file;
+}
+
+std::optional<std::string> FileBytes(std::string_view text)
+{
+    std::string out(kUtf16Mark);
+    out.reserve(kUtf16Mark.size() + text.size() * 2 + text.size() / 8);
+    const auto put = [&](char32_t unit) {
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>((unit >> 8) & 0xFF);
+    };
+    std::size_t i = 0;
+    char32_t cp = 0;
+    while (i < text.size()) {
+        if (!NextCodePoint(text, i, cp)) return std::nullopt;
+        if (cp == U'\n') put(U'\r');
+        if (cp >= 0x10000) {
+            put(0xD800 + ((cp - 0x10000) >> 10));
+            put(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            put(cp);
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> SerializeFile(const Hive& hive)
+{
+    return FileBytes(Serialize(hive));
+}
 
 // --- Value -----------------------------------------------------------------
 
@@ -271,7 +388,6 @@ std::optional<std::uint32_t> Value::AsDword() const
     if (form == Form::Hex && bytes.size() == 4) return DwordOfBytes(bytes.data());
     return std::nullopt;
 }
-
 
 // --- Hive ------------------------------------------------------------------
 
@@ -355,10 +471,16 @@ bool Hive::DeleteKey(std::string_view path)
 
 // --- Parse and Serialize ----------------------------------------------------
 
-ParseResult Parse(std::string_view text)
+ParseResult Parse(std::string_view bytes)
 {
     ParseResult result;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    const DecodedFile file = DecodeFile(bytes);
+    if (!file.ok) {
+        result.line = file.line;
+        result.error = file.error;
+        return result;
+    }
+    const std::string_view text = file.text;
 
     std::vector<std::string_view> lines;
     for (std::size_t start = 0; start <= text.size();) {
@@ -387,7 +509,8 @@ ParseResult Parse(std::string_view text)
         result.ok = true;
         return result;
     }
-    if (TrimRight(lines[0]) != kHeader)
+    const bool ansiTexts = TrimRight(lines[0]) == kHeader4;
+    if (TrimRight(lines[0]) != kHeader && !ansiTexts)
         return fail(0, "die erste Zeile ist nicht \"" + std::string(kHeader) + "\"");
 
     // Keys and values as read; repeated sections merge, a repeated value replaces
@@ -445,6 +568,8 @@ ParseResult Parse(std::string_view text)
             pos = 1;
         } else if (!ParseQuoted(line, pos, name)) {
             return fail(i, "Wertname nicht richtig in Anführungszeichen");
+        } else if (HasLineBreak(name)) {
+            return fail(i, "Zeilenumbruch im Wertnamen");
         }
         if (pos >= line.size() || line[pos] != '=')
             return fail(i, "\"=\" fehlt nach dem Wertnamen");
@@ -456,7 +581,13 @@ ParseResult Parse(std::string_view text)
             std::string textValue;
             if (!ParseQuoted(data, p, textValue) || p != data.size())
                 return fail(i, "Text nicht richtig in Anführungszeichen");
-            addValue(Value::Text(std::move(name), std::move(textValue)));
+            // A line break cannot stand in a quoted text: such a text is kept in
+            // hex form, as it is written.
+            if (HasLineBreak(textValue))
+                addValue(Value::Hex(std::move(name), REG_SZ,
+                                    regvalue::Utf16leBytes(FromUtf8(textValue))));
+            else
+                addValue(Value::Text(std::move(name), std::move(textValue)));
         } else if (StartsWithNoCase(data, "dword:")) {
             const auto number = ParseHexNumber(data.substr(6));
             if (!number) return fail(i, "ungültige Zahl nach \"dword:\"");
@@ -506,6 +637,7 @@ ParseResult Parse(std::string_view text)
             v.type = type;
             v.raw = std::move(raw);
             if (!ParseByteList(list, v.bytes)) return fail(first, "ungültige Bytes in \"hex\"");
+            if (ansiTexts) WidenAnsiText(v);
             addValue(std::move(v));
         } else if (data == "-") {
             return fail(i, "Löschanweisungen sind nicht erlaubt");

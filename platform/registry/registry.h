@@ -67,6 +67,12 @@ namespace plat::registry {
 // root when one is set. None for another root or a path with an empty part. Every
 // TRegistry store takes its paths from here.
 std::optional<std::string> StoreKeyPath(HKEY root, const String& key);
+
+// Why the store cannot take a write now, naming it, for the user to see (German);
+// empty when it can. On Linux: the store file is unusable (and so never
+// overwritten), or it or its folder is not writable. The Windows registry always
+// takes the program's writes: empty.
+String StoreProblem();
 } // namespace plat::registry
 
 namespace plat::testing {

@@ -43,6 +43,11 @@ Value TextValue(const std::string& name, const String& text)
 
 } // namespace
 
+String plat::registry::StoreProblem()
+{
+    return FromUtf8(plat::regstore::Problem());
+}
+
 bool TRegistry::OpenKey(const String& key, bool canCreate)
 {
     CloseKey();

@@ -97,6 +97,11 @@ void Write(bool open, const std::string& key, const String& name, DWORD type, co
 
 } // namespace
 
+String plat::registry::StoreProblem()
+{
+    return {};
+}
+
 bool TRegistry::OpenKey(const String& key, bool canCreate)
 {
     CloseKey();

@@ -18,6 +18,7 @@ enum : std::uint32_t {
     REG_EXPAND_SZ = 2,
     REG_BINARY = 3,
     REG_DWORD = 4,
+    REG_MULTI_SZ = 7,
 };
 
 // Strict UTF-8 decoding of one code point at s[i]; advances i. False on a

@@ -48,7 +48,14 @@ check_first_cycle() {
     [ ! -e "$WORK/Geraete/G1/Daten/~Inventur.txt" ] || fail "record file still on the device"
 }
 
+# The store as text, read through the store's own code (the program writes it as the
+# registry editor writes its exports: UTF-16LE); store_has greps that text.
+store_text() { "$BIN/morvek-einstellungen" --zeigen; }
+store_has() { store_text | grep -q "$@"; }
+
 placement_saved() {
-    grep -qi '^\[HKEY_CURRENT_USER\\Software\\Varnholt\\Morvek_CSV\\Forms\\Form15\]' "$STORE" &&
-        grep -qi '^"Maximized"=dword:' "$STORE" && grep -qi '^"Height"=dword:' "$STORE"
+    local text
+    text="$(store_text)"
+    grep -qi '^\[HKEY_CURRENT_USER\\Software\\Varnholt\\Morvek_CSV\\Forms\\Form15\]' <<<"$text" &&
+        grep -qi '^"Maximized"=dword:' <<<"$text" && grep -qi '^"Height"=dword:' <<<"$text"
 }

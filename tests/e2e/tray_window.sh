@@ -98,8 +98,8 @@ xdotool mousemove --window "$win" 100 36 click --repeat 3 1
 xdotool key ctrl+a
 xdotool type --delay 20 'NEU~Test.txt'
 xdotool mousemove --window "$win" 420 36 click 1
-wait_for 10 grep -q '^"Morvek_Datei"="NEU~Test.txt"' "$STORE" || fail "\"OK\" did not save the edited setting"
-grep -q "^\"CSV_Datei\"=\"$WORK/master.csv\"" "$STORE" || fail "\"OK\" did not save the loaded settings"
+wait_for 10 store_has '^"Morvek_Datei"="NEU~Test.txt"' || fail "\"OK\" did not save the edited setting"
+store_has "^\"CSV_Datei\"=\"$WORK/master.csv\"" || fail "\"OK\" did not save the loaded settings"
 wait_for 10 no_settings_window || fail "settings window still shown after \"OK\""
 kill -0 "$app" 2>/dev/null || fail "program ended after \"OK\" in the settings window"
 

@@ -4,6 +4,7 @@
 // search starts again from its beginning.
 #include "ReferenceMerge.h"
 
+#include "merge/ByteOrderMark.h"
 #include "merge/MergeFiles.h"
 #include "merge/Messages.h"
 #include "merge/QuantityText.h"
@@ -40,7 +41,7 @@ public:
         if (!sideOk) host_.Message(FileCreateFailed(paths_.side));
         if (!inOk || !outOk || !sideOk) return Abort();
         try {
-            Read();
+            ReadFirst();
             for (int u = 0; u < keys_.Count(); ++u)
                 SearchKey(u);
             while (have_ == 1) {
@@ -71,6 +72,13 @@ private:
     {
         host_.Message(message);
         throw Stop{};
+    }
+
+    // The first byte of an input (the master list, or "__temp.txt" after a rewind).
+    void ReadFirst()
+    {
+        firstLine_ = true;
+        Read();
     }
 
     void Read()
@@ -122,7 +130,7 @@ private:
             Fail(RenameFailed(paths_.output, paths_.rewind));
         if (!in_.Open(paths_.rewind)) Fail(ReadFailed(paths_.rewind));
         if (!out_.Create(paths_.output)) Fail(OutputCreateFailed(paths_.output));
-        Read();
+        ReadFirst();
     }
 
     // Reads one line and writes it; true when its key is key u.
@@ -135,8 +143,11 @@ private:
         }
         out_.Write(field_);
         bool matched = false;
+        // A byte order mark at the start of the input is not part of the first key.
+        const std::size_t keyStart = firstLine_ ? ByteOrderMarkBefore(field_, field_.size()) : 0;
+        firstLine_ = false;
         if (have_ == 1 && byte_ == sep_) {
-            matched = field_ == key;
+            matched = std::string_view(field_).substr(keyStart) == key;
             Read();
             quantity_.clear();
             while (have_ == 1 && byte_ != sep_ && byte_ != CR && byte_ != LF) {
@@ -191,6 +202,7 @@ private:
     unsigned char byte_ = 0;
     int have_ = 0;
     int eofCount_ = 0;
+    bool firstLine_ = true; // the next line step reads the first line of the input
     AnsiString field_;
     AnsiString quantity_;
 };

@@ -20,15 +20,17 @@ struct CliResult {
 
 class Cli : public ::testing::Test {
 protected:
-    // Runs the tool in the scratch folder with the given arguments (shell words),
-    // with at most addressSpaceKiB of address space when that is given.
-    CliResult Run(const std::string& args, long addressSpaceKiB = 0)
+    // Runs the tool in the scratch folder with the given arguments (shell words), in
+    // the C locale unless the locale's variables are given (as `env` takes them), with
+    // at most addressSpaceKiB of address space when that is given.
+    CliResult Run(const std::string& args, long addressSpaceKiB = 0,
+                  const std::string& locale = "LC_ALL=C")
     {
         const std::string limit =
             addressSpaceKiB > 0 ? "ulimit -v " + std::to_string(addressSpaceKiB) + " && " : "";
-        const std::string command = "cd '" + dir.Root().string() + "' && " + limit + "LC_ALL=C '" +
-                                    std::string(MORVEK_BIN_DIR) + "/morvek-abgleich' " + args +
-                                    " >stdout.txt 2>stderr.txt";
+        const std::string command = "cd '" + dir.Root().string() + "' && " + limit + "env " +
+                                    locale + " '" + std::string(MORVEK_BIN_DIR) +
+                                    "/morvek-abgleich' " + args + " >stdout.txt 2>stderr.txt";
         const int raw = std::system(command.c_str());
         CliResult r;
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -50,9 +52,12 @@ TEST_F(Cli, MergesWithGivenSettings)
     WriteBytes(dir.Out("~Daten.txt"), "B:1\r\nA:1\r\nC:4\r\n");
     const CliResult r = Run(std::string(kFolders) +
                             " --trennzeichen ';' --anfuehrzeichen --modus 2 --dezimaltrenner ,");
-    // The separator ';' is given, the record lines use ':' and are all dropped.
+    // The separator ';' is given, the record lines use ':' and are all dropped: said
+    // on standard error, with status 0 (the run went its way).
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "Die Gerätedatei out/~Daten.txt enthält keinen Datensatz mit dem "
+                     "Trennzeichen „;“. Sie wird ohne Abgleich in den Sicherungspfad verschoben; "
+                     "die Export-Datei bleibt, wie sie ist.\n");
     EXPECT_FALSE(fs::exists(dir.Root() / "export.csv"));
     EXPECT_TRUE(fs::exists(dir.Bak("Daten.txt")));
 
@@ -84,6 +89,44 @@ TEST_F(Cli, DefaultsAndLocaleDecimalSeparator)
     r = Run(kFolders); // nothing to do
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
+}
+
+// The decimal separator comes from the locale's own data, also for a locale the C
+// library has not been generated for on this machine (only C and C.UTF-8 are, on a
+// fresh system); without any locale standard error says which separator holds.
+struct LocaleCase {
+    const char* locale; // the variables, as `env` takes them
+    const char* master; // the quantity in the master list
+    const char* expect; // after adding 1
+    bool told;          // standard error names the separator used
+};
+
+TEST_F(Cli, TheLocalesDecimalSeparatorWithoutGeneratedLocales)
+{
+    const LocaleCase cases[] = {
+        {"-u LC_ALL -u LC_NUMERIC LANG=de_AT.UTF-8", "2,5", "3,5", false},
+        {"-u LC_ALL LC_NUMERIC=de_DE.UTF-8 LANG=en_US.UTF-8", "2,5", "3,5", false},
+        {"LC_ALL=de_DE@euro LANG=en_US.UTF-8", "2,5", "3,5", false},
+        {"LC_ALL=en_GB.UTF-8 LANG=de_DE.UTF-8", "2.5", "3.5", false},
+        {"LC_ALL=C.UTF-8", "2.5", "3.5", false},
+        {"-u LC_ALL -u LC_NUMERIC -u LANG", "2.5", "3.5", true},
+        {"-u LC_ALL -u LC_NUMERIC LANG=xx_YY.UTF-8", "2.5", "3.5", true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        WriteBytes(dir.Root() / "master.csv", std::string("A;") + c.master + "\r\n");
+        WriteBytes(dir.Out("~Daten" + std::to_string(++n) + ".txt"), "A;1\r\n");
+        const CliResult r = Run(std::string(kFolders) + " --modus 1", 0, c.locale);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), std::string("A;") + c.expect + "\r\n");
+        EXPECT_EQ(ReadBytes(dir.Out("Nicht_angelegt.CSV")), "") << "no bad quantity";
+        if (c.told) {
+            EXPECT_NE(r.err.find("als Dezimaltrennzeichen gilt „.“"), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(r.err, "");
+        }
+    }
 }
 
 TEST_F(Cli, FatalMessageGivesStatusOne)
@@ -204,7 +247,8 @@ TEST_F(Cli, LargeRecordFileUnderAMemoryLimit)
     WriteBytes(dir.Out("~Daten.txt"), record);
     const CliResult tooLarge = Run(std::string(kFolders) + " --modus 1", 64 << 10);
     EXPECT_EQ(tooLarge.status, 1) << tooLarge.err;
-    EXPECT_EQ(tooLarge.err, "Fehler beim Lesen der Datei out/~Daten.txt!\nProgramm wird beendet!\n");
+    EXPECT_EQ(tooLarge.err,
+              "Fehler beim Lesen der Datei out/~Daten.txt!\nProgramm wird beendet!\n");
     EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt")), record);
 }
 

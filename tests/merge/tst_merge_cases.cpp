@@ -7,11 +7,14 @@
 //   record.txt           the record file, placed in the output folder as "~Daten.txt"
 //   export_before.csv    (optional) the export file before the run
 //   rewind_before.txt    (optional) a "__temp.txt" in the output folder before the run
+//   side_before.csv      (optional) a "Nicht_angelegt.CSV" there before the run
 //   expect_export.csv    (optional) the export file after the run; absent: unchanged
-//   expect_side.csv      (optional) "Nicht_angelegt.CSV"; absent: not created
+//   expect_side.csv      (optional) "Nicht_angelegt.CSV"; absent: as before the run
 //   expect_rewind.txt    (optional) "__temp.txt"; absent: as before the run
-// Every row ends normally: no message, the record file is in the backup folder,
-// the master CSV is unchanged and no merge output is left behind.
+//   expect_messages.txt  (optional) the messages shown, one a line (UTF-8, "{out}"
+//                        standing for the output folder); absent: none
+// Every row ends normally: no fatal message, the record file is in the backup
+// folder, the master CSV is unchanged and no merge output is left behind.
 #include "MergeTestSupport.h"
 
 #include "merge/MergeRun.h"
@@ -20,8 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 using namespace mergetest;
 
@@ -50,7 +56,28 @@ const char* const kRows[] = {
     "record_lines",
     "record_lines_quoted",
     "comma_separator",
+    "quoted_text_cells",
+    "bom_master",
+    "bom_record",
+    "no_record_tab",
+    "no_record_utf16",
 };
+
+// The messages a row expects, "{out}" replaced by the output folder.
+std::vector<std::string> ExpectedMessages(const std::optional<std::string>& text,
+                                          const std::string& outPrefix)
+{
+    std::vector<std::string> messages;
+    if (!text) return messages;
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = text->find('\n', start)) != std::string::npos; start = nl + 1) {
+        std::string line = text->substr(start, nl - start);
+        for (std::size_t at; (at = line.find("{out}")) != std::string::npos;)
+            line.replace(at, 5, outPrefix);
+        messages.push_back(line);
+    }
+    return messages;
+}
 
 // Takes a fixture's options into the settings, with morvek-abgleich's defaults for
 // what they leave out (mode 0, separator ";"). The decimal separator is required, so
@@ -104,6 +131,8 @@ TEST_P(MergeCase, WritesExactBytes)
     if (exportBefore) WriteBytes(dir.Root() / "export.csv", *exportBefore);
     const auto rewindBefore = fixture("rewind_before.txt");
     if (rewindBefore) WriteBytes(dir.Out("__temp.txt"), *rewindBefore);
+    const auto sideBefore = fixture("side_before.csv");
+    if (sideBefore) WriteBytes(dir.Out("Nicht_angelegt.CSV"), *sideBefore);
 
     MergeSettings settings = dir.Settings();
     char16_t decimal = u'.';
@@ -115,7 +144,7 @@ TEST_P(MergeCase, WritesExactBytes)
     RecordingHost host;
     RunMerge(settings, keys, quantities, host);
 
-    EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+    EXPECT_EQ(host.messages, ExpectedMessages(fixture("expect_messages.txt"), dir.OutPrefix()));
     EXPECT_EQ(host.closes, 0);
     EXPECT_EQ(keys.Count(), 0);
     EXPECT_EQ(quantities.Count(), 0);
@@ -126,7 +155,8 @@ TEST_P(MergeCase, WritesExactBytes)
 
     const auto expectExport = fixture("expect_export.csv");
     EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), expectExport ? expectExport : exportBefore);
-    EXPECT_EQ(ReadBytes(dir.Out("Nicht_angelegt.CSV")), fixture("expect_side.csv"));
+    const auto expectSide = fixture("expect_side.csv");
+    EXPECT_EQ(ReadBytes(dir.Out("Nicht_angelegt.CSV")), expectSide ? expectSide : sideBefore);
     const auto expectRewind = fixture("expect_rewind.txt");
     EXPECT_EQ(ReadBytes(dir.Out("__temp.txt")), expectRewind ? expectRewind : rewindBefore);
 }

@@ -138,4 +138,20 @@ TEST(RecordFile, AReadErrorLeavesTheListsEmpty)
     EXPECT_EQ(quantities.Count(), 0);
 }
 
+TEST(RecordFile, AByteOrderMarkAtTheStartIsNoPartOfTheFirstKey)
+{
+    // One anywhere else is text like any other.
+    Scratch dir;
+    WriteBytes(dir.Out("~b.txt"), "\xEF\xBB\xBF"
+                                  "1;2\r\n\xEF\xBB\xBF"
+                                  "3;4\r\n");
+    TStringList keys, quantities;
+    ASSERT_EQ(Datei_Laden(Utf8ToAnsi(dir.Out("~b.txt").string()), u';', u"", keys, quantities),
+              merge::LoadResult::Loaded);
+    ASSERT_EQ(keys.Count(), 2);
+    EXPECT_EQ(keys[0], u"1");
+    EXPECT_EQ(keys[1], FromAnsi("\xEF\xBB\xBF"
+                                "3"));
+}
+
 } // namespace

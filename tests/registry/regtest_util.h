@@ -7,6 +7,7 @@
 #include "registry/Formposreg.h"
 #include "registry_values.h"
 #include "scratch_folder.h"
+#include "store_text.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,9 @@ protected:
         scratch_.reset();
     }
     void Seed(const std::string& text) { WriteBytes(path_, text); }
-    std::string Text() const { return ReadBytes(path_).value_or(""); }
+    // The file's text (UTF-8, LF) whatever its form; Bytes() as they are.
+    std::string Text() const { return testsupport::StoreFileText(Bytes()); }
+    std::string Bytes() const { return ReadBytes(path_).value_or(""); }
 
     std::unique_ptr<testsupport::TScratchFolder> scratch_;
     std::string dir_;

@@ -196,7 +196,7 @@ TEST(RegFile, RejectsEverythingElseAndNamesTheLine)
 {
     const std::string h = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\K]\n";
     const Rejected cases[] = {
-        {"other header", "REGEDIT4\n\n[HKEY_CURRENT_USER\\K]\n", 1},
+        {"other header", "Windows Registry Editor Version 4.00\n\n[HKEY_CURRENT_USER\\K]\n", 1},
         {"value before any key", "Windows Registry Editor Version 5.00\n\"X\"=\"a\"\n", 2},
         {"unescaped backslash", h + "\"X\"=\"C:\\Pfad\"\n", 4},
         {"unterminated text", h + "\"X\"=\"abc\n", 4},
@@ -262,6 +262,131 @@ TEST(RegFile, DeletingAKeyTakesItsSubkeysAndNothingBeside)
     EXPECT_TRUE(h.DeleteKey("D"));
     EXPECT_FALSE(h.KeyExists("D"));
     ASSERT_EQ(h.Keys().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The forms in which the registry editor writes and the store has written its files.
+
+const std::string kMorvek = "Software\\Varnholt\\Morvek_CSV";
+
+TEST(RegFileForms, TheRegistryEditorsExportIsReadAndWrittenBackByteForByte)
+{
+    // As `regedit /E` and `reg export` write it: UTF-16LE, byte order mark, CR LF,
+    // a long hex value continued over lines.
+    const std::string bytes = regtest::Fixture("registry/regedit_export.reg");
+    ASSERT_EQ(bytes.substr(0, 4), std::string("\xFF\xFEW\0", 4));
+    const auto parsed = Parse(bytes);
+    ASSERT_TRUE(parsed.ok) << parsed.line << ": " << parsed.error;
+    const Hive& h = parsed.hive;
+    EXPECT_EQ(h.FindValue(kStart, "CSV_Datei")->AsText(), u"C:\\Daten\\Stammdaten März.csv");
+    EXPECT_EQ(h.FindValue(kStart, "Export_Datei")->AsText(), u"C:\\Daten\\Export Größe €.csv");
+    EXPECT_EQ(h.FindValue(kStart, "InstallDir")->AsText(), u"%LOCALAPPDATA%\\Programs\\Morvek CSV");
+    EXPECT_EQ(h.FindValue(kStart, "Pfad")->AsText(), u"C:\\Daten\\Ausgabe\\");
+    EXPECT_EQ(h.FindValue(kStart, "Trennzeichen")->AsText(), u";");
+    EXPECT_EQ(h.FindValue(kStart, "Nur_Geraet")->AsDword(), 0u);
+    EXPECT_EQ(h.FindValue(kStart, "Modus")->AsDword(), 1u);
+    EXPECT_TRUE(h.FindKey(kMorvek));
+    EXPECT_EQ(SerializeFile(h), bytes);
+}
+
+TEST(RegFileForms, TheOlderFormIsReadInTheAnsiCodePage)
+{
+    // "REGEDIT4": Windows-1252 text, and hex(2) data as ANSI bytes with their NUL.
+    const auto parsed = Parse(regtest::Fixture("registry/regedit4.reg"));
+    ASSERT_TRUE(parsed.ok) << parsed.line << ": " << parsed.error;
+    const Hive& h = parsed.hive;
+    EXPECT_EQ(h.FindValue(kStart, "CSV_Datei")->AsText(), u"C:\\Daten\\Stammdaten März.csv");
+    EXPECT_EQ(h.FindValue(kStart, "Export_Datei")->AsText(), u"C:\\Daten\\Export Größe €.csv");
+    EXPECT_EQ(h.FindValue(kStart, "Modus")->AsDword(), 1u);
+    const Value* dir = h.FindValue(kStart, "InstallDir");
+    EXPECT_EQ(dir->type, REG_EXPAND_SZ);
+    EXPECT_EQ(dir->AsText(), u"C:\\März");
+    // Written in the current form, the data are UTF-16LE as the editor imports them.
+    const std::string text = Serialize(h);
+    EXPECT_EQ(text.rfind(kHeader, 0), 0u);
+    EXPECT_NE(text.find("\"InstallDir\"=hex(2):43,00,3a,00,5c,00,4d,00,e4,00,72,00,7a,00,00,00\n"),
+              std::string::npos)
+        << text;
+    const auto again = Parse(text);
+    ASSERT_TRUE(again.ok) << again.error;
+    EXPECT_EQ(again.hive.FindValue(kStart, "InstallDir")->AsText(), u"C:\\März");
+}
+
+TEST(RegFileForms, WinesLineBreakEscapesAreReadAndWrittenInHexForm)
+{
+    // Wine's registry editor exports a text with a line break as "a\r\nb".
+    const auto parsed = Parse(regtest::Fixture("registry/wine_line_break.reg"));
+    ASSERT_TRUE(parsed.ok) << parsed.line << ": " << parsed.error;
+    const Value* v = parsed.hive.FindValue(kStart, "Lockup_Geraet");
+    EXPECT_EQ(v->type, REG_SZ);
+    EXPECT_EQ(v->AsText(), u"\\Lock\r\nzweite");
+    const std::string text = Serialize(parsed.hive);
+    EXPECT_NE(text.find("\"Lockup_Geraet\"=hex(1):5c,00,4c,00,"), std::string::npos) << text;
+    const auto again = Parse(text);
+    ASSERT_TRUE(again.ok) << again.error;
+    EXPECT_EQ(again.hive.FindValue(kStart, "Lockup_Geraet")->AsText(), u"\\Lock\r\nzweite");
+    // A name cannot hold a line break in any form the file is written in.
+    const auto name = Parse(std::string(kHeader) + "\n\n[HKEY_CURRENT_USER\\K]\n\"a\\nb\"=\"1\"\n");
+    EXPECT_FALSE(name.ok);
+    EXPECT_EQ(name.line, 4);
+}
+
+// The UTF-16LE form of a text, with the byte order mark.
+std::string Utf16(std::u16string_view text)
+{
+    std::string out = "\xFF\xFE";
+    for (char16_t c : text) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+    }
+    return out;
+}
+
+TEST(RegFileForms, TheFileFormIsUtf16WithMarkAndCrLf)
+{
+    Hive h;
+    h.SetValue(kStart, Value::Text("CSV_Datei", "Stammdaten März.csv"));
+    h.SetValue(kStart, Value::Text("Lachen", "\xF0\x9F\x98\x80")); // above U+FFFF
+    const auto bytes = SerializeFile(h);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes, Utf16(u"Windows Registry Editor Version 5.00\r\n\r\n"
+                            u"[HKEY_CURRENT_USER\\Software]\r\n\r\n"
+                            u"[HKEY_CURRENT_USER\\Software\\Varnholt]\r\n\r\n"
+                            u"[HKEY_CURRENT_USER\\Software\\Varnholt\\Morvek_CSV]\r\n\r\n"
+                            u"[HKEY_CURRENT_USER\\Software\\Varnholt\\Morvek_CSV\\Startwerte]\r\n"
+                            u"\"CSV_Datei\"=\"Stammdaten März.csv\"\r\n"
+                            u"\"Lachen\"=\"\U0001F600\"\r\n\r\n"));
+    const auto again = Parse(*bytes);
+    ASSERT_TRUE(again.ok) << again.error;
+    EXPECT_EQ(Serialize(again.hive), Serialize(h));
+    EXPECT_FALSE(FileBytes("\xC3\x28")) << "no UTF-8: nothing to write";
+}
+
+struct BrokenUtf16 {
+    const char* what;
+    std::string bytes;
+    int line;
+};
+
+TEST(RegFileForms, BrokenUtf16IsRefusedWithItsLine)
+{
+    const std::u16string head =
+        u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n";
+    const BrokenUtf16 cases[] = {
+        {"odd length", Utf16(head + u"\"X\"=\"a\"\r\n") + "x", 5},
+        {"lone high surrogate", Utf16(head + u"\"X\"=\"" + char16_t(0xD83D) + u"\"\r\n"), 4},
+        {"lone low surrogate", Utf16(head + u"\"X\"=\"" + char16_t(0xDE00) + u"\"\r\n"), 4},
+        {"high surrogate at the end", Utf16(head + char16_t(0xD83D)), 4},
+    };
+    for (const auto& c : cases) {
+        const auto r = Parse(c.bytes);
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_EQ(r.line, c.line) << c.what;
+        EXPECT_EQ(r.error, "kein gültiges UTF-16") << c.what;
+    }
 }
 
 } // namespace

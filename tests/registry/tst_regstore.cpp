@@ -205,6 +205,77 @@ TEST_F(RegStore, UnparsableFileIsNeverWrittenAndReportedOnce)
     EXPECT_EQ(count, 1u) << err;
     EXPECT_NE(err.find(path_), std::string::npos) << err;
     EXPECT_NE(err.find("Zeile 6"), std::string::npos) << err;
+    // The same for the window to show: the file, why, and that it is not overwritten.
+    const std::string problem = ToUtf8(plat::registry::StoreProblem());
+    EXPECT_NE(problem.find(path_), std::string::npos) << problem;
+    EXPECT_NE(problem.find("Zeile 6"), std::string::npos) << problem;
+    EXPECT_NE(problem.find("nicht überschrieben"), std::string::npos) << problem;
+}
+
+TEST_F(RegStore, AUsableStoreHasNoProblem)
+{
+    EXPECT_EQ(plat::registry::StoreProblem(), u"") << "no file yet";
+    Seed(regtest::Fixture("registry/all_types.reg"));
+    EXPECT_EQ(plat::registry::StoreProblem(), u"");
+}
+
+// The forms a store file comes in: the registry editor's export placed as the store,
+// its older form, and the UTF-8 the store wrote before (with and without a mark).
+struct FormCase {
+    const char* what;
+    std::string bytes;
+};
+
+std::string Utf8Form(bool mark)
+{
+    const std::string text = testsupport::StoreFileText(regtest::Fixture("registry/regedit_export.reg"));
+    return (mark ? "\xEF\xBB\xBF" : "") + text;
+}
+
+TEST_F(RegStore, EveryFormIsReadAndTheFirstChangeWritesTheEditorsForm)
+{
+    const FormCase cases[] = {
+        {"registry editor's export, UTF-16LE", regtest::Fixture("registry/regedit_export.reg")},
+        {"REGEDIT4, Windows-1252", regtest::Fixture("registry/regedit4.reg")},
+        {"UTF-8 as the store wrote it", Utf8Form(false)},
+        {"UTF-8 with a byte order mark", Utf8Form(true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Seed(c.bytes);
+        plat::SetRegistryFileForTesting(path_);
+        TFormPosReg store;
+        String text;
+        ASSERT_TRUE(store.LoadString(kStart, u"CSV_Datei", text));
+        EXPECT_EQ(text, u"C:\\Daten\\Stammdaten März.csv");
+        std::int32_t modus = 0;
+        ASSERT_TRUE(store.LoadInteger(kStart, u"Modus", modus));
+        EXPECT_EQ(modus, 1);
+        bool nurGeraet = true;
+        ASSERT_TRUE(store.LoadBool(kStart, u"Nur_Geraet", nurGeraet));
+        EXPECT_FALSE(nurGeraet);
+        EXPECT_TRUE(Bytes() == c.bytes) << "reading writes nothing";
+        ASSERT_TRUE(store.SaveString(kStart, u"CSV_Datei", u"C:\\Daten\\Stammdaten März.csv"));
+        EXPECT_TRUE(Bytes() == c.bytes) << "a value written as it was changes nothing";
+
+        ASSERT_TRUE(store.SaveString(kStart, u"Pfad", u"D:\\Übergabe\\"));
+        const std::string bytes = Bytes();
+        ASSERT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+        ASSERT_EQ(bytes.size() % 2, 0u);
+        std::string units; // the low bytes: every line end is CR LF
+        for (std::size_t i = 2; i < bytes.size(); i += 2)
+            if (bytes[i + 1] == '\0') units += bytes[i];
+        for (std::size_t at = units.find('\n'); at != std::string::npos;
+             at = units.find('\n', at + 1))
+            ASSERT_TRUE(at > 0 && units[at - 1] == '\r') << at;
+        EXPECT_EQ(regtest::ValueLine(Text(), kStart8, "Pfad"), "\"Pfad\"=\"D:\\\\Übergabe\\\\\"");
+        EXPECT_EQ(regtest::ValueLine(Text(), kStart8, "CSV_Datei"),
+                  "\"CSV_Datei\"=\"C:\\\\Daten\\\\Stammdaten März.csv\"");
+        EXPECT_EQ(regtest::Mode(path_), 0600u);
+        ASSERT_TRUE(store.LoadString(kStart, u"Pfad", text));
+        EXPECT_EQ(text, u"D:\\Übergabe\\");
+        std::filesystem::remove(path_);
+    }
 }
 
 // Runs `check` as a user who is not the file's owner when the tests run as root
@@ -236,6 +307,11 @@ int CheckUnwritable()
     bool flag = true;
     if (store.LoadBool(kStart, u"Lockup", flag) || !flag) return 6; // fails, variable unchanged
     if (!store.SaveString(kStart, u"Pfad", u"neu")) return 7;
+    // What the window shows the user: the file, and that it cannot be written.
+    const String problem = plat::registry::StoreProblem();
+    if (problem.find(FromUtf8(plat::RegistryFilePath())) == String::npos ||
+        problem.find(u"kann nicht geschrieben werden") == String::npos)
+        return 8;
     return 0;
 }
 

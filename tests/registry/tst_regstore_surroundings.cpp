@@ -75,7 +75,8 @@ TEST_F(RegStoreSurroundings, UnusableFileIsReadAsEmptyAndNeverWritten)
         {"cut inside a continued hex value", kHead + "\"B\"=hex:01,02,\\\n"},
         {"binary", RandomBytes(4096)},
         {"NUL bytes", std::string(512, '\0')},
-        {"UTF-16 export", Utf16WithBom(kValid)},
+        {"UTF-16 cut inside a character", Utf16WithBom(kValid) + "x"},
+        {"UTF-16 with a lone surrogate", Utf16WithBom(kValid) + std::string("\x3D\xD8", 2)},
         {"a garbage line of 5 MB", kValid + std::string(5 << 20, 'x') + "\n"},
     };
     for (const auto& [name, bytes] : rows) {
@@ -172,7 +173,8 @@ TEST_F(RegStoreSurroundings, LinkToARegularFileIsRead)
     // A write replaces the file the link points to and keeps the link.
     EXPECT_TRUE(store.SaveInteger(kStart, u"Modus", 2));
     EXPECT_TRUE(std::filesystem::is_symlink(path_));
-    EXPECT_EQ(regtest::ValueLine(regtest::ReadBytes(dir_ + "/elsewhere.reg").value_or(""),
+    EXPECT_EQ(regtest::ValueLine(testsupport::StoreFileText(
+                                     regtest::ReadBytes(dir_ + "/elsewhere.reg").value_or("")),
                                  "Software\\Varnholt\\Morvek_CSV\\Startwerte", "Modus"),
               "\"Modus\"=dword:00000002");
 }

@@ -15,9 +15,11 @@
 #include "scratch_folder.h"
 #include "scratch_registry.h"
 #include "shell/Unit1.h"
+#include "store_text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -170,8 +172,27 @@ protected:
     void LeaveStore() override { plat::SetRegistryFileForTesting(""); }
 
     void Seed(const std::string& text) { WriteBytes(Utf8Path(store_), text); }
-    std::string Store() const { return ReadBytes(Utf8Path(store_)).value_or(""); }
+    // The store file's text (UTF-8, LF) whatever its form; StoreBytes() as they are.
+    std::string Store() const { return testsupport::StoreFileText(StoreBytes()); }
+    std::string StoreBytes() const { return ReadBytes(Utf8Path(store_)).value_or(""); }
     std::vector<std::string> Startwerte() const { return ValueLines(Store(), kStartwerte); }
+
+    // A store that cannot be written is named in one box at start and in one after
+    // each "OK": the file, and why.
+    void ExpectUnwritableStoreBoxes(std::size_t oks, const std::string& why) const
+    {
+        ASSERT_EQ(boxes.size(), 1 + oks);
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_NE(boxes[i].find("„" + store_ + "“"), std::string::npos) << boxes[i];
+            EXPECT_NE(boxes[i].find(why), std::string::npos) << boxes[i];
+        }
+        EXPECT_NE(boxes[0].find("Änderungen der Einstellungen werden so nicht gespeichert."),
+                  std::string::npos)
+            << boxes[0];
+        for (std::size_t i = 1; i < boxes.size(); ++i)
+            EXPECT_EQ(boxes[i].rfind("Die Einstellungen wurden nicht gespeichert.\n", 0), 0u)
+                << boxes[i];
+    }
 
     std::string store_;
 };

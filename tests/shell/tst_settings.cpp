@@ -165,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A store file that cannot be read: the program starts with the design states, says
-// nothing in a box, and neither the start, nor "OK", nor the close writes the file.
+// so in a box at start and at "OK" (a desktop user never sees standard error), and
+// neither the start, nor "OK", nor the close writes the file.
 struct DamagedCase {
     const char* name;
     std::string (*bytes)();
@@ -185,13 +186,13 @@ TEST_P(DamagedStore, StartsWithTheDesignStatesAndNeverWritesTheFile)
     testing::internal::CaptureStderr(); // the store's one warning
     TForm15& f = Build();
     ExpectDesignStates(f);
-    EXPECT_TRUE(Store() == bytes) << "the start writes nothing";
+    EXPECT_TRUE(StoreBytes() == bytes) << "the start writes nothing";
     FirstSecond();
     f.Source_Datei.SetText(u"\\neu.txt");
     Press(f.Button3); // saves and closes, which saves the placement
     testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(boxes.empty());
-    EXPECT_TRUE(Store() == bytes) << "neither OK nor the close writes";
+    ExpectUnwritableStoreBoxes(1, "ist unbrauchbar");
+    EXPECT_TRUE(StoreBytes() == bytes) << "neither OK nor the close writes";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -210,16 +211,43 @@ INSTANTIATE_TEST_SUITE_P(
                             bytes += static_cast<char>((i * 7919) >> 3);
                         return bytes;
                     }},
-        DamagedCase{"Utf16",
+        DamagedCase{"Utf16CutInsideACharacter",
                     [] {
                         std::string bytes = "\xFF\xFE";
                         for (char c : Fixture("shell/full.reg"))
                             bytes += std::string{c, '\0'};
-                        return bytes;
+                        return bytes + "x";
                     }},
         DamagedCase{"GarbageLineOf5MB",
                     [] { return Fixture("shell/full.reg") + std::string(5 << 20, '#') + "\n"; }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The registry editor's export placed as the store (UTF-16LE, byte order mark, CR LF,
+// as `regedit /E` and `reg export` write it): read as it stands, and "OK" writes the
+// same form.
+TEST_F(Settings, TheRegistryEditorsExportIsTheStore)
+{
+    std::string bytes = "\xFF\xFE";
+    for (char c : Fixture("shell/full.reg")) {
+        if (c == '\n') bytes += std::string("\r\0", 2);
+        bytes += std::string{c, '\0'};
+    }
+    Seed(bytes);
+    TForm15& f = Build();
+    EXPECT_EQ(f.CSV_Datei.Text(), u"/daten/stamm.csv");
+    EXPECT_EQ(f.Trennzeichen.Text(), u",");
+    EXPECT_EQ(f.Modus.ItemIndex(), 2);
+    EXPECT_FALSE(f.Nur_Geraet.Checked());
+    EXPECT_TRUE(StoreBytes() == bytes) << "a full store is only read";
+    FirstSecond();
+    f.CSV_Datei.SetText(u"/daten/Stammdaten März.csv");
+    Press(f.Button3);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(StoreBytes().substr(0, 4), std::string("\xFF\xFEW\0", 4));
+    const auto lines = Startwerte();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), R"("CSV_Datei"="/daten/Stammdaten März.csv")"),
+              lines.end());
+}
 
 // A store file cut after a complete line: what it holds is read, and the values
 // written back at start only add to it.

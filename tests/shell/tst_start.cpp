@@ -103,7 +103,7 @@ TEST_P(SpecialStore, StartsWithTheDesignStatesAndLeavesItAsItWas)
     Press(f.Button3); // saves and closes, which saves the placement
     ::alarm(0);
     testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(boxes.empty());
+    ExpectUnwritableStoreBoxes(1, "ist unbrauchbar");
     EXPECT_EQ(fs::symlink_status(store_).type(), kind);
     if (kind == fs::file_type::regular) {
         EXPECT_EQ(fs::file_size(store_), size);

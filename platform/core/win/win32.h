@@ -7,8 +7,8 @@
 // - HKEY and the HKEY_* root keys (registry.h): the Win32 handle type is renamed to
 //   WinHKEY while <windows.h> is read, and the root key macros are undefined (use
 //   win::kCurrentUser);
-// - REG_NONE, REG_SZ, REG_EXPAND_SZ, REG_BINARY, REG_DWORD (regfile.h): undefined,
-//   the regfile.h constants carry the same values.
+// - REG_NONE, REG_SZ, REG_EXPAND_SZ, REG_BINARY, REG_DWORD, REG_MULTI_SZ (regvalues.h):
+//   undefined, the regvalues.h constants carry the same values.
 // No header that shell/, registry/, device/ or merge/ include includes this one.
 #pragma once
 
@@ -56,6 +56,7 @@
 #undef REG_EXPAND_SZ
 #undef REG_BINARY
 #undef REG_DWORD
+#undef REG_MULTI_SZ
 
 namespace win {
 // HKEY_CURRENT_USER as <windows.h> spells it: the value sign-extended to a handle.
