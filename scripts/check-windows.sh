@@ -14,6 +14,7 @@ failures=0
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FEHLER: $*" >&2; failures=$((failures + 1)); }
+source "$ROOT/scripts/windows-cases.sh"
 
 for build in win32 win64; do
     case $build in
@@ -47,27 +48,15 @@ done
 LINUX="$ROOT/build/bin/morvek-abgleich"
 WINE="$ROOT/build-win64/wine-run.sh"
 if [ -x "$LINUX" ] && [ -x "$WINE" ]; then
-    declare -A modus=([duplicate_overwrite]=0 [last_line_lone_cr]=0 [overwrite_non_number]=0
-        [record_lines]=0 [record_lines_quoted]=0 [duplicate_subtract]=2
-        [subtract_bad_master]=2 [mode_none]=-1)
     for fixture in "$ROOT"/tests/data/merge/*/; do
         name=$(basename "$fixture")
-        args=(--modus "${modus[$name]:-1}" --dezimaltrenner ,)
-        case $name in
-        quoted_match | both_bad_quoted | record_lines_quoted) args+=(--anfuehrzeichen) ;;
-        comma_separator) args=(--modus 1 --trennzeichen , --dezimaltrenner .) ;;
-        esac
+        merge_case_args "$fixture"
         for side in linux windows; do
             dir="$scratch/$side/$name"
-            mkdir -p "$dir/out" "$dir/bak"
-            cp "$fixture/master.csv" "$dir/"
-            cp "$fixture/record.txt" "$dir/out/~Daten.txt"
-            [ -f "$fixture/export_before.csv" ] && cp "$fixture/export_before.csv" "$dir/export.csv"
-            [ -f "$fixture/rewind_before.txt" ] && cp "$fixture/rewind_before.txt" "$dir/out/__temp.txt"
+            prepare_merge_case "$fixture" "$dir"
             run=("$LINUX")
             [ $side = windows ] && run=("$WINE" "$ROOT/build-win64/bin/morvek-abgleich.exe")
-            (cd "$dir" && "${run[@]}" --csv-datei master.csv --ausgabepfad out/ \
-                --sicherungspfad bak/ --export-datei export.csv "${args[@]}" \
+            (cd "$dir" && "${run[@]}" "${MERGE_PLACES[@]}" "${case_args[@]}" \
                 >stdout.txt 2>stderr.txt; echo $? >status.txt) || true
         done
         diff -r "$scratch/linux/$name" "$scratch/windows/$name" >/dev/null ||
@@ -75,25 +64,13 @@ if [ -x "$LINUX" ] && [ -x "$WINE" ]; then
     done
 fi
 
-# The command line as the Linux build takes it: arguments from the wide command line
-# (folders and files with "ä"), the exit codes (0 done, 2 usage, 3 unusable
-# settings, nothing touched) and the messages on standard error, byte for byte.
+# The command line's cases (windows-cases.sh), byte for byte.
 if [ -x "$LINUX" ] && [ -x "$WINE" ]; then
-    places="--ausgabepfad 'Ausgabe ä/' --sicherungspfad 'Sicherung ä/'"
-    cases=(
-        "umlauts|--csv-datei 'Stamm ä.csv' $places --export-datei 'Export ä.csv' --modus 1"
-        "usage|--csv-datei 'Stamm ä.csv' --unbekannt"
-        "master missing|--csv-datei 'fehlt ä.csv' $places --export-datei 'Export ä.csv'"
-        "no ANSI byte|--csv-datei 'Stamm Ω.csv' $places --export-datei 'Export ä.csv'"
-        "export is the master|--csv-datei 'Stamm ä.csv' $places --export-datei './Stamm ä.csv'"
-    )
-    for entry in "${cases[@]}"; do
+    for entry in "${CLI_CASES[@]}"; do
         name=${entry%%|*}
         for side in linux windows; do
             dir="$scratch/cli/$side/$name"
-            mkdir -p "$dir/Ausgabe ä" "$dir/Sicherung ä"
-            printf 'A;1\r\nB;2\r\n' >"$dir/Stamm ä.csv"
-            printf 'B;5\r\n' >"$dir/Ausgabe ä/~Daten ä.txt"
+            prepare_cli_case "$dir"
             run=("$LINUX")
             [ $side = windows ] && run=("$WINE" "$ROOT/build-win64/bin/morvek-abgleich.exe")
             (cd "$dir" && eval "${run[*]@Q} ${entry#*|}" >"../$name.stdout" 2>"../$name.stderr"
@@ -107,7 +84,7 @@ if [ -x "$LINUX" ] && [ -x "$WINE" ]; then
     [ "$(cat "$scratch/cli/windows/umlauts.status")" = 0 ] &&
         [ -f "$scratch/cli/windows/umlauts/Export ä.csv" ] ||
         fail "Befehlszeile: Pfade mit ä nicht verarbeitet"
-    for name in "master missing" "no ANSI byte" "export is the master"; do
+    for name in "${CLI_UNUSABLE[@]}"; do
         [ "$(cat "$scratch/cli/windows/$name.status")" = 3 ] || fail "Befehlszeile $name: nicht Status 3"
     done
 fi

@@ -15,6 +15,9 @@ PACKAGES=(
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 ccache file
     # The Windows installers (wixl) and the test of their shortcuts.
     wixl python3
+    # The emulated x86 machine of the i686 build (scripts/i686-machine.sh); its Wine
+    # is inside it.
+    qemu-system-x86 debootstrap e2fsprogs
 )
 
 missing_packages() {

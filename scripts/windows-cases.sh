@@ -1,0 +1,58 @@
+# shellcheck shell=bash
+# The cases that the Windows builds run against the Linux build, compared byte for
+# byte: every merge fixture of tests/data/merge/ with its options, and the command
+# line's cases. Read by scripts/check-windows.sh (x86_64 under Wine) and
+# scripts/test-i686.sh (i686 in the emulated machine).
+# Usage: source windows-cases.sh
+
+# The arguments every merge case is run with, from inside its folder.
+MERGE_PLACES=(--csv-datei master.csv --ausgabepfad out/ --sicherungspfad bak/ --export-datei export.csv)
+
+# merge_case_args FIXTURE_DIR: sets the array case_args to that case's options (as
+# tst_merge_cases runs it).
+merge_case_args() {
+    local name
+    name=$(basename "$1")
+    declare -A modus=([duplicate_overwrite]=0 [last_line_lone_cr]=0 [overwrite_non_number]=0
+        [record_lines]=0 [record_lines_quoted]=0 [duplicate_subtract]=2
+        [subtract_bad_master]=2 [mode_none]=-1)
+    case_args=(--modus "${modus[$name]:-1}" --dezimaltrenner ,)
+    case $name in
+    quoted_match | both_bad_quoted | record_lines_quoted) case_args+=(--anfuehrzeichen) ;;
+    comma_separator) case_args=(--modus 1 --trennzeichen , --dezimaltrenner .) ;;
+    esac
+}
+
+# prepare_merge_case FIXTURE_DIR DIR: the case's files in DIR as the merge finds them.
+prepare_merge_case() {
+    local fixture=$1 dir=$2
+    mkdir -p "$dir/out" "$dir/bak"
+    cp "$fixture/master.csv" "$dir/"
+    cp "$fixture/record.txt" "$dir/out/~Daten.txt"
+    [ -f "$fixture/export_before.csv" ] && cp "$fixture/export_before.csv" "$dir/export.csv"
+    [ -f "$fixture/rewind_before.txt" ] && cp "$fixture/rewind_before.txt" "$dir/out/__temp.txt"
+    return 0
+}
+
+# The command line as the Linux build takes it: arguments from the wide command line
+# (folders and files with "ä"), the exit codes (0 done, 2 usage, 3 unusable
+# settings, nothing touched) and the messages on standard error. Each entry is
+# "name|arguments", the arguments as shell words, run in a folder that
+# prepare_cli_case made.
+CLI_PLACES="--ausgabepfad 'Ausgabe ä/' --sicherungspfad 'Sicherung ä/'"
+CLI_CASES=(
+    "umlauts|--csv-datei 'Stamm ä.csv' $CLI_PLACES --export-datei 'Export ä.csv' --modus 1"
+    "usage|--csv-datei 'Stamm ä.csv' --unbekannt"
+    "master missing|--csv-datei 'fehlt ä.csv' $CLI_PLACES --export-datei 'Export ä.csv'"
+    "no ANSI byte|--csv-datei 'Stamm Ω.csv' $CLI_PLACES --export-datei 'Export ä.csv'"
+    "export is the master|--csv-datei 'Stamm ä.csv' $CLI_PLACES --export-datei './Stamm ä.csv'"
+)
+# The cases whose settings are unusable: status 3.
+CLI_UNUSABLE=("master missing" "no ANSI byte" "export is the master")
+
+prepare_cli_case() {
+    local dir=$1
+    mkdir -p "$dir/Ausgabe ä" "$dir/Sicherung ä"
+    printf 'A;1\r\nB;2\r\n' >"$dir/Stamm ä.csv"
+    printf 'B;5\r\n' >"$dir/Ausgabe ä/~Daten ä.txt"
+}
