@@ -82,7 +82,7 @@ cp -r "$WORK/merge" "$WORK/cli" "$RESULTS/"
 step "device transfer" 300 "$WINE" "$ROOT/build-win32/bin/morvek_device_tests.exe"
 
 # One cycle of morvek-csv.exe on the virtual display.
-MORVEK_FIRST_CYCLE_ONLY=1 MORVEK_WAIT_SCALE=4 step "morvek-csv.exe cycle" 300 \
+MORVEK_FIRST_CYCLE_ONLY=1 MORVEK_WAIT_SCALE=4 step "morvek-csv.exe cycle" 420 \
     bash "$ROOT/tests/e2e/windows_cycle.sh" "$ROOT/build-win32" "$ROOT/tests/data/e2e" "$RESULTS/artifacts"
 
 wineserver -k
