@@ -18,9 +18,9 @@
 #include "../tests/merge/ReferenceMerge.h"
 #include "merge/MasterMerge.h"
 #include "merge/MergeRun.h"
-#include "platform/codepage.h"
-#include "platform/files.h"
-#include "platform/sysutils.h"
+#include "platform/core/codepage.h"
+#include "platform/core/files.h"
+#include "platform/core/sysutils.h"
 
 #include <algorithm>
 #include <chrono>
@@ -213,12 +213,12 @@ double TimeRun(bool reference, const fs::path& dir, const std::string& name,
         q.Add(FromAnsi(quantities[i]));
     }
     SilentHost host;
-    const AnsiString output = Utf8ToAnsi((dir / name / "_temp.txt").string());
+    const merge::MergePaths paths = merge::MakeMergePaths(merge::ToAnsiPaths(settings));
     const auto start = Clock::now();
     if (reference)
-        ReferenceMerge(';', output, settings, k, q, host);
+        ReferenceMerge(';', paths, settings, k, q, host);
     else
-        Stammliste_Abgleichen(';', output, settings, k, q, host);
+        Stammliste_Abgleichen(';', paths, settings, k, q, host);
     return Seconds(start);
 }
 

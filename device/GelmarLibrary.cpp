@@ -1,11 +1,11 @@
 // Loading Gelmar.dll and calling its eight operations by ordinal.
 #include "device/GelmarLibrary.h"
 
-#include "platform/codepage.h"
-#include "platform/files.h"
-#include "platform/guard.h"
-#include "platform/library.h"
-#include "platform/paths.h"
+#include "platform/core/codepage.h"
+#include "platform/core/files.h"
+#include "platform/library/guard.h"
+#include "platform/library/library.h"
+#include "platform/core/paths.h"
 
 #include <utility>
 

@@ -1,12 +1,12 @@
 // The device transfer: once per cycle, every device of the vendor library.
 #include "device/Transfer.h"
 
-#include "platform/codepage.h"
-#include "platform/dialogs.h"
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "platform/core/codepage.h"
+#include "platform/core/files.h"
+#include "platform/core/paths.h"
 
 #include <cstddef>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -64,16 +64,39 @@ AnsiString MarkedLockupPath(const AnsiString& path)
     return plat::ExtractFilePath(path) + "~" + plat::ExtractFileName(path);
 }
 
+// The settings as 8-bit text, the form the library and the file services take.
+struct TAnsiSettings {
+    AnsiString Source_Datei;
+    AnsiString deviceFileName; // the file-name part of Source_Datei
+    AnsiString Sicherungspfad;
+    AnsiString Ausgabepfad;
+    AnsiString Lockup_Datei;
+    AnsiString Lockup_Geraet;
+};
+
+TAnsiSettings ToAnsiSettings(const TransferSettings& settings)
+{
+    return TAnsiSettings{
+        ToAnsi(settings.Source_Datei),   ToAnsi(DeviceFileName(settings.Source_Datei)),
+        ToAnsi(settings.Sicherungspfad), ToAnsi(settings.Ausgabepfad),
+        ToAnsi(settings.Lockup_Datei),   ToAnsi(settings.Lockup_Geraet)};
+}
+
 struct TCycleState {
     std::set<AnsiString> workingCopies;
+    // Converted once per cycle, in the first device's turn: inside its guard, so a
+    // conversion that fails is that device's transfer error, as any other step's.
+    std::optional<TAnsiSettings> ansi;
 };
 
 void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int32_t handle,
                    TCycleState& cycle)
 {
+    if (!cycle.ansi) cycle.ansi = ToAnsiSettings(settings);
+    const TAnsiSettings& ansi = *cycle.ansi;
     const AnsiString stamp = TransferStamp(plat::Now());
-    const AnsiString backupPath = FreeBackupPath(ToAnsi(settings.Sicherungspfad), stamp);
-    const AnsiString devicePath = ToAnsi(settings.Source_Datei);
+    const AnsiString backupPath = FreeBackupPath(ansi.Sicherungspfad, stamp);
+    const AnsiString& devicePath = ansi.Source_Datei;
 
     // What a fetch that failed or broke off left behind goes, whichever way the
     // steps end.
@@ -90,29 +113,22 @@ void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int3
         // record file on the device, and the next fetch replaces the working copy
         // with the same records instead of leaving them in the backup folder only.
         const AnsiString workingPath =
-            WorkingCopyPath(ToAnsi(settings.Ausgabepfad),
-                            ToAnsi(DeviceFileName(settings.Source_Datei)), cycle.workingCopies);
+            WorkingCopyPath(ansi.Ausgabepfad, ansi.deviceFileName, cycle.workingCopies);
         plat::CopyFile(backupPath, workingPath, false);
         // The record file leaves the device only once its copy is on the PC.
         library.Remove(handle, devicePath.c_str());
     }
 
     if (settings.Lockup) {
-        const AnsiString lockupPath = ToAnsi(settings.Lockup_Datei);
+        const AnsiString& lockupPath = ansi.Lockup_Datei;
         if (plat::FileExists(lockupPath)) {
-            const AnsiString lockupDevicePath = ToAnsi(settings.Lockup_Geraet);
-            library.Send(handle, lockupPath.c_str(), lockupDevicePath.c_str());
+            library.Send(handle, lockupPath.c_str(), ansi.Lockup_Geraet.c_str());
             plat::MoveFile(lockupPath, MarkedLockupPath(lockupPath));
         }
     }
 }
 
 } // namespace
-
-void TMessageBoxHost::Message(const String& text)
-{
-    ShowMessage(text);
-}
 
 AnsiString TransferStamp(const TDateTimeParts& now)
 {

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "device/Gelmar.h"
-#include "platform/clock.h"
-#include "platform/types.h"
+#include "platform/core/clock.h"
+#include "platform/core/types.h"
 
 #include <cstdint>
 #include <vector>
@@ -23,12 +23,6 @@ public:
     virtual ~ITransferHost() = default;
     // Shows a message box and returns once it has been acknowledged.
     virtual void Message(const String& text) = 0;
-};
-
-// The host that shows the message in the platform's message box (ShowMessage).
-class TMessageBoxHost final : public ITransferHost {
-public:
-    void Message(const String& text) override;
 };
 
 // The description buffer of the transfer, owned by the main window; meaningful only

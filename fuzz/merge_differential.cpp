@@ -12,8 +12,8 @@
 #include "../tests/merge/ReferenceMerge.h"
 #include "merge/MasterMerge.h"
 #include "merge/RecordFile.h"
-#include "platform/codepage.h"
-#include "platform/sysutils.h"
+#include "platform/core/codepage.h"
+#include "platform/core/sysutils.h"
 
 #include <cstdint>
 #include <vector>
@@ -37,7 +37,7 @@ struct Result {
     std::optional<std::string> output, side, rewind;
 };
 
-using MergeFn = merge::MergeOutcome (*)(char, const AnsiString&, const MergeSettings&,
+using MergeFn = merge::MergeOutcome (*)(char, const merge::MergePaths&, const MergeSettings&,
                                         const TStringList&, const TStringList&, IMergeHost&);
 
 struct Case {
@@ -58,7 +58,8 @@ Result RunOne(MergeFn fn, Case& c, const char* name)
     c.settings.Ausgabepfad = FromUtf8(prefix);
     Host host;
     Result r;
-    r.outcome = fn(c.sep, Utf8ToAnsi(prefix + "_temp.txt"), c.settings, c.keys, c.quantities, host);
+    r.outcome = fn(c.sep, merge::MakeMergePaths(merge::ToAnsiPaths(c.settings)), c.settings, c.keys,
+                   c.quantities, host);
     for (std::string m : host.messages) {
         for (std::size_t at; (at = m.find(prefix)) != std::string::npos;)
             m.replace(at, prefix.size(), "<out>/");

@@ -12,8 +12,8 @@
 // (unless that rounding leaves the range of a double).
 #include "FuzzScratch.h"
 
-#include "platform/codepage.h"
-#include "platform/sysutils.h"
+#include "platform/core/codepage.h"
+#include "platform/core/sysutils.h"
 
 #include <cerrno>
 #include <cmath>

@@ -8,7 +8,7 @@
 
 #include "merge/LineSplitter.h"
 #include "merge/RecordFile.h"
-#include "platform/codepage.h"
+#include "platform/core/codepage.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,7 +3,7 @@
 // writer writes out again byte for byte.
 #include "FuzzScratch.h"
 
-#include "platform/regfile.h"
+#include "platform/registry/regfile.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "merge/ByteScan.h"
 #include "merge/MergeFiles.h"
 #include "merge/QuantityText.h"
-#include "platform/codepage.h"
+#include "platform/core/codepage.h"
 
 #include <algorithm>
 #include <cstring>

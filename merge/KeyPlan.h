@@ -30,9 +30,9 @@
 #pragma once
 
 #include "merge/KeyTable.h"
-#include "merge/MergeRun.h"
-#include "platform/classes.h"
-#include "platform/types.h"
+#include "merge/MergeSettings.h"
+#include "platform/core/classes.h"
+#include "platform/core/types.h"
 
 #include <cstdint>
 #include <string_view>

@@ -10,8 +10,8 @@
 #include "merge/LineSplitter.h"
 #include "merge/MergeFiles.h"
 #include "merge/Messages.h"
-#include "platform/files.h"
-#include "platform/semaphore.h"
+#include "platform/core/files.h"
+#include "platform/core/semaphore.h"
 
 #include <algorithm>
 #include <atomic>
@@ -333,13 +333,12 @@ void merge::testing::FailIndexAllocationAt(std::int64_t offset)
         offset < 0 ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(offset);
 }
 
-merge::MergeOutcome Stammliste_Abgleichen(char separator, const AnsiString& mergeOutputPath,
+merge::MergeOutcome Stammliste_Abgleichen(char separator, const merge::MergePaths& paths,
                                           const MergeSettings& settings,
                                           const TStringList& Schluessel_Liste,
                                           const TStringList& Mengen_Liste, IMergeHost& host)
 {
     if (Schluessel_Liste.Count() == 0) return merge::MergeOutcome::NothingToMerge;
-    const merge::MergePaths paths = merge::MakeMergePaths(settings, mergeOutputPath);
     IndexedMerge merge(separator, paths, settings, Schluessel_Liste, Mengen_Liste, host);
     return merge.Run();
 }

@@ -1,9 +1,9 @@
 // The master list merge: brings the record quantities into the master list.
 #pragma once
 
-#include "merge/MergeRun.h"
-#include "platform/classes.h"
-#include "platform/types.h"
+#include "merge/MergeSettings.h"
+#include "platform/core/classes.h"
+#include "platform/core/types.h"
 
 namespace merge {
 
@@ -20,7 +20,7 @@ struct MergePaths {
     AnsiString rewind; // the rewind copy "__temp.txt"
     AnsiString side;   // the side file "Nicht_angelegt.CSV"
 };
-MergePaths MakeMergePaths(const MergeSettings& settings, const AnsiString& mergeOutputPath);
+MergePaths MakeMergePaths(const AnsiPaths& paths);
 
 // A master list of at least this many bytes is indexed in two halves on two threads.
 inline constexpr std::int64_t kSplitIndexFrom = std::int64_t{4} << 20;
@@ -36,10 +36,10 @@ void FailIndexAllocationAt(std::int64_t offset);
 
 } // namespace merge
 
-// Merges Schluessel_Liste / Mengen_Liste into the master CSV (settings.CSV_Datei),
-// writing the merge output at mergeOutputPath and the side file beside it. Reads
-// settings.Ausgabepfad, Modus and Anfuehrzeichen. The master CSV is never written.
-merge::MergeOutcome Stammliste_Abgleichen(char separator, const AnsiString& mergeOutputPath,
+// Merges Schluessel_Liste / Mengen_Liste into the master CSV (paths.master), writing
+// the merge output at paths.output and the side file beside it. Reads settings.Modus
+// and Anfuehrzeichen. The master CSV is never written.
+merge::MergeOutcome Stammliste_Abgleichen(char separator, const merge::MergePaths& paths,
                                           const MergeSettings& settings,
                                           const TStringList& Schluessel_Liste,
                                           const TStringList& Mengen_Liste, IMergeHost& host);

@@ -4,8 +4,8 @@
 // truncated list.
 #pragma once
 
-#include "platform/files.h"
-#include "platform/types.h"
+#include "platform/core/files.h"
+#include "platform/core/types.h"
 
 #include <cstddef>
 #include <string_view>

@@ -1,13 +1,20 @@
+// The paths of a merge run as 8-bit text, converted once per run.
 #include "merge/MasterMerge.h"
 
-#include "platform/codepage.h"
+#include "platform/core/codepage.h"
 
 namespace merge {
 
-MergePaths MakeMergePaths(const MergeSettings& settings, const AnsiString& mergeOutputPath)
+AnsiPaths ToAnsiPaths(const MergeSettings& settings)
 {
-    const AnsiString folder = ToAnsi(settings.Ausgabepfad);
-    return MergePaths{ToAnsi(settings.CSV_Datei), mergeOutputPath, folder + "__temp.txt",
+    return AnsiPaths{ToAnsi(settings.CSV_Datei), ToAnsi(settings.Ausgabepfad),
+                     ToAnsi(settings.Sicherungspfad), ToAnsi(settings.Export_Datei)};
+}
+
+MergePaths MakeMergePaths(const AnsiPaths& paths)
+{
+    const AnsiString& folder = paths.Ausgabepfad;
+    return MergePaths{paths.CSV_Datei, folder + "_temp.txt", folder + "__temp.txt",
                       folder + "Nicht_angelegt.CSV"};
 }
 

@@ -8,8 +8,8 @@
 #include "merge/Messages.h"
 #include "merge/RecordFile.h"
 #include "merge/SettingsCheck.h"
-#include "platform/codepage.h"
-#include "platform/files.h"
+#include "platform/core/codepage.h"
+#include "platform/core/files.h"
 
 #include <memory>
 
@@ -29,7 +29,7 @@ String lastCollision;
 // one by one: nothing reads the list afterwards, and each deletion would move every
 // later line, which made a record file of a few megabytes of such lines take hours.
 MergeOutcome ReadRecordsAndMerge(const TStringList& lines, char separator,
-                                 const AnsiString& mergeOutputPath, const MergeSettings& settings,
+                                 const merge::MergePaths& paths, const MergeSettings& settings,
                                  TStringList& Schluessel_Liste, TStringList& Mengen_Liste,
                                  IMergeHost& host)
 {
@@ -48,8 +48,7 @@ MergeOutcome ReadRecordsAndMerge(const TStringList& lines, char separator,
             Mengen_Liste.Add(quote + quantity + quote);
         }
     }
-    return Stammliste_Abgleichen(separator, mergeOutputPath, settings, Schluessel_Liste,
-                                 Mengen_Liste, host);
+    return Stammliste_Abgleichen(separator, paths, settings, Schluessel_Liste, Mengen_Liste, host);
 }
 
 } // namespace
@@ -57,7 +56,9 @@ MergeOutcome ReadRecordsAndMerge(const TStringList& lines, char separator,
 MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_Liste,
                         TStringList& Mengen_Liste, IMergeHost& host, String* unusableBecause)
 {
-    const merge::SettingsCheck check = merge::CheckSettings(settings);
+    // Every path as 8-bit text, once for the whole run.
+    const merge::AnsiPaths ansi = merge::ToAnsiPaths(settings);
+    const merge::SettingsCheck check = merge::CheckSettings(settings, ansi);
     if (check.verdict != merge::SettingsVerdict::Colliding) lastCollision.clear();
     if (check.verdict == merge::SettingsVerdict::Unusable) {
         if (unusableBecause) *unusableBecause = check.problem;
@@ -69,8 +70,9 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
         return MergeRunResult::SettingsCollide;
     }
     const char separator = static_cast<char>(settings.Trennzeichen[0] & 0xFF);
-    const AnsiString outputFolder = ToAnsi(settings.Ausgabepfad);
-    const AnsiString mergeOutputPath = outputFolder + "_temp.txt";
+    const AnsiString& outputFolder = ansi.Ausgabepfad;
+    const merge::MergePaths paths = merge::MakeMergePaths(ansi);
+    const AnsiString& mergeOutputPath = paths.output;
 
     AnsiString foundName;
     if (!plat::FindFirstMatch(outputFolder + "~*.txt", foundName)) return MergeRunResult::Ran;
@@ -78,15 +80,14 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
     // A device delivers its record file under the same name every time: a name the
     // backup folder holds already gets the first free suffix, so that the second
     // delivery does not stop the program (and every start after it).
-    const AnsiString backupTarget =
-        plat::FreeName(ToAnsi(settings.Sicherungspfad) + foundName.substr(1, 255));
+    const AnsiString backupTarget = plat::FreeName(ansi.Sicherungspfad + foundName.substr(1, 255));
 
     MergeOutcome outcome = MergeOutcome::NothingToMerge;
     std::unique_ptr<TStringList> lines;
     bool readFailed = false;
     if (Datei_Laden(recordPath, lines, readFailed)) {
-        outcome = ReadRecordsAndMerge(*lines, separator, mergeOutputPath, settings,
-                                      Schluessel_Liste, Mengen_Liste, host);
+        outcome = ReadRecordsAndMerge(*lines, separator, paths, settings, Schluessel_Liste,
+                                      Mengen_Liste, host);
         Schluessel_Liste.Clear();
         Mengen_Liste.Clear();
         lines.reset();
@@ -104,7 +105,7 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
     // the backup folder only. The export file is replaced in one step, so no moment
     // leaves it missing; a run without a finished merge output (no records, or a
     // record file that cannot be opened) leaves it as it is.
-    const AnsiString exportPath = ToAnsi(settings.Export_Datei);
+    const AnsiString& exportPath = ansi.Export_Datei;
     const bool exported =
         outcome != MergeOutcome::Completed || plat::ReplaceFile(mergeOutputPath, exportPath);
     if (!plat::MoveFile(recordPath, backupTarget)) {

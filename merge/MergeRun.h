@@ -2,31 +2,9 @@
 // quantities into the master list, and passes the files on.
 #pragma once
 
-#include "platform/classes.h"
-#include "platform/types.h"
-
-// The setting values that the merge run reads, as the controls held them when the
-// run started.
-struct MergeSettings {
-    bool Nur_Geraet = false;
-    String Trennzeichen;
-    bool Anfuehrzeichen = false;
-    int Modus = 0; // item index: 0 overwrite, 1 add, 2 subtract, -1 none (subtracts)
-    String CSV_Datei;
-    String Ausgabepfad;
-    String Sicherungspfad;
-    String Export_Datei;
-};
-
-// What the run needs of the window that runs it.
-class IMergeHost {
-public:
-    virtual ~IMergeHost() = default;
-    // Shows a message box and returns once it has been acknowledged.
-    virtual void Message(const String& text) = 0;
-    // Closes the main window after a fatal error ("Programm wird beendet!").
-    virtual void CloseMainWindow() = 0;
-};
+#include "merge/MergeSettings.h"
+#include "platform/core/classes.h"
+#include "platform/core/types.h"
 
 // What a run came to. The window does not look at it; the command line makes its
 // exit status of it.

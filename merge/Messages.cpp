@@ -1,6 +1,6 @@
 #include "merge/Messages.h"
 
-#include "platform/codepage.h"
+#include "platform/core/codepage.h"
 
 namespace merge {
 namespace {

@@ -2,7 +2,7 @@
 // ends with "!", a line feed and "Programm wird beendet!".
 #pragma once
 
-#include "platform/types.h"
+#include "platform/core/types.h"
 
 namespace merge {
 

@@ -1,7 +1,7 @@
 #include "merge/QuantityText.h"
 
-#include "platform/codepage.h"
-#include "platform/sysutils.h"
+#include "platform/core/codepage.h"
+#include "platform/core/sysutils.h"
 
 namespace merge {
 namespace {

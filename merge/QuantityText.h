@@ -1,7 +1,7 @@
 // The new quantity text of a master line whose key matched a device key.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/core/types.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #include "merge/RecordFile.h"
 
-#include "platform/codepage.h"
-#include "platform/files.h"
+#include "platform/core/codepage.h"
+#include "platform/core/files.h"
 
 #include <vector>
 

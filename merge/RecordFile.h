@@ -1,8 +1,8 @@
 // The device record file: loading its lines and taking the record of a line.
 #pragma once
 
-#include "platform/classes.h"
-#include "platform/types.h"
+#include "platform/core/classes.h"
+#include "platform/core/types.h"
 
 #include <memory>
 #include <string_view>

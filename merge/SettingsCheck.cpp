@@ -1,7 +1,7 @@
 #include "merge/SettingsCheck.h"
 
-#include "platform/codepage.h"
-#include "platform/files.h"
+#include "platform/core/codepage.h"
+#include "platform/core/files.h"
 
 namespace merge {
 namespace {
@@ -27,15 +27,15 @@ const String kNotSpelled = u" enthält Zeichen, die die ANSI-Codepage nicht kenn
 
 } // namespace
 
-SettingsCheck CheckSettings(const MergeSettings& s)
+SettingsCheck CheckSettings(const MergeSettings& s, const AnsiPaths& paths)
 {
     if (s.Nur_Geraet) return Unusable(u"\"Nur Gerät auslesen\" ist eingeschaltet");
     if (s.Trennzeichen.size() != 1)
         return Unusable(u"Trennzeichen \"" + s.Trennzeichen + u"\" ist nicht genau ein Zeichen");
-    const AnsiString master = ToAnsi(s.CSV_Datei);
-    const AnsiString outputFolder = ToAnsi(s.Ausgabepfad);
-    const AnsiString backupFolder = ToAnsi(s.Sicherungspfad);
-    const AnsiString exportFile = ToAnsi(s.Export_Datei);
+    const AnsiString& master = paths.CSV_Datei;
+    const AnsiString& outputFolder = paths.Ausgabepfad;
+    const AnsiString& backupFolder = paths.Sicherungspfad;
+    const AnsiString& exportFile = paths.Export_Datei;
     if (!Spelled(s.CSV_Datei, master)) return Unusable(u"CSV-Datei " + s.CSV_Datei + kNotSpelled);
     if (!plat::FileExists(master))
         return Unusable(u"CSV-Datei " + s.CSV_Datei + u" fehlt oder ist keine Datei");

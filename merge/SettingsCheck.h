@@ -2,8 +2,8 @@
 // preconditions and the command line's report, so the two never disagree.
 #pragma once
 
-#include "merge/MergeRun.h"
-#include "platform/types.h"
+#include "merge/MergeSettings.h"
+#include "platform/core/types.h"
 
 namespace merge {
 
@@ -26,6 +26,7 @@ struct SettingsCheck {
 // spelling; then the collisions: an export file that is the master list, an export
 // file the record search would take as a record file, a backup folder whose
 // backup copies the record search would take.
-SettingsCheck CheckSettings(const MergeSettings& settings);
+// `paths` are the settings' paths as ToAnsiPaths gives them.
+SettingsCheck CheckSettings(const MergeSettings& settings, const AnsiPaths& paths);
 
 } // namespace merge

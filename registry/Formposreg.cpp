@@ -1,6 +1,6 @@
 #include "Formposreg.h"
 
-#include "platform/syncobjs.h"
+#include "platform/core/syncobjs.h"
 
 #include <exception>
 #include <memory>

@@ -2,9 +2,9 @@
 // defaults, and the window placement of forms, all under HKEY_CURRENT_USER.
 #pragma once
 
-#include "platform/formplacement.h"
-#include "platform/registry.h"
-#include "platform/types.h"
+#include "platform/core/formplacement.h"
+#include "platform/registry/registry.h"
+#include "platform/core/types.h"
 
 #include <cstdint>
 #include <functional>

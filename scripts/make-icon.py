@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes platform/win/res/morvek-csv.ico: the program's icon, the yellow frame of the
+"""Writes shell/res/morvek-csv.ico: the program's icon, the yellow frame of the
 tray animation as shell/TrayImages.cpp draws it (32 x 32, 32-bit with alpha)."""
 import math
 import pathlib
@@ -39,5 +39,5 @@ def ico(px):
     return directory + image
 
 
-out = pathlib.Path(__file__).resolve().parent.parent / "platform/win/res/morvek-csv.ico"
+out = pathlib.Path(__file__).resolve().parent.parent / "shell/res/morvek-csv.ico"
 out.write_bytes(ico(pixels()))

@@ -1,8 +1,8 @@
 // The main window: its definition (construction step 1) and its construction.
 #include "shell/Unit1.h"
 
-#include "platform/dialogs.h"
-#include "platform/files.h"
+#include "platform/core/dialogs.h"
+#include "platform/core/files.h"
 #include "registry/Formposreg.h"
 #include "shell/TrayImages.h"
 

@@ -5,7 +5,7 @@
 
 #include "device/Gelmar.h"
 #include "device/Transfer.h"
-#include "platform/classes.h"
+#include "platform/core/classes.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/imglist.h"

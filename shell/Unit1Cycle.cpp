@@ -3,21 +3,11 @@
 #include "shell/Unit1.h"
 
 #include "merge/MergeRun.h"
-#include "platform/dialogs.h"
+#include "shell/MessageBoxHost.h"
+#include "platform/core/dialogs.h"
 #include "registry/Formposreg.h"
 
 namespace {
-
-// The merge run's window: messages in the message box, a fatal error closes it.
-class TMergeHost final : public IMergeHost {
-public:
-    explicit TMergeHost(TForm& form) : form_(form) {}
-    void Message(const String& text) override { ShowMessage(text); }
-    void CloseMainWindow() override { form_.Close(); }
-
-private:
-    TForm& form_;
-};
 
 // Marks a cycle as running for as long as it runs, also when it is left by an
 // exception.

@@ -1,8 +1,8 @@
 // The process entry of the tray program morvek-csv.
 #include "device/GelmarLibrary.h"
-#include "platform/instance.h"
-#include "platform/paths.h"
-#include "platform/sysutils.h"
+#include "platform/instance/instance.h"
+#include "platform/core/paths.h"
+#include "platform/core/sysutils.h"
 #include "platform/ui/forms.h"
 #include "shell/TrayImages.h"
 #include "shell/Unit1.h"

@@ -58,4 +58,4 @@ morvek_add_gtest(morvek_registry_tests
             ${CMAKE_CURRENT_SOURCE_DIR}/registry/registry_win_test.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/registry/registry_root_test.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/registry/formposreg_test.cpp
-    LIBS morvek_registry morvek_platform_registry morvek_platform_core morvek_testsupport)
+    LIBS morvek_registry morvek_platform_regfile morvek_platform_core morvek_testsupport)

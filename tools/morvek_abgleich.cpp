@@ -4,9 +4,9 @@
 // with a fatal message, 2 usage error, 3 a setting is unusable or the settings make
 // the files collide (standard error says which).
 #include "merge/MergeRun.h"
-#include "platform/codepage.h"
-#include "platform/console.h"
-#include "platform/sysutils.h"
+#include "platform/core/codepage.h"
+#include "platform/core/console.h"
+#include "platform/core/sysutils.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,9 +2,9 @@
 // events, the order of the session's end, the title.
 #include "platform/ui/native.h"
 
-#include "platform/codepage.h"
-#include "platform/dialogs.h"
-#include "platform/paths.h"
+#include "platform/core/codepage.h"
+#include "platform/core/dialogs.h"
+#include "platform/core/paths.h"
 
 TApplication* Application = nullptr;
 

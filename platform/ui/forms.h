@@ -2,16 +2,16 @@
 //
 // The classes carry the names of the desktop platform the program was designed for.
 // Their headers hold no type of the toolkit beneath: each keeps its toolkit side
-// behind an opaque implementation (Qt Widgets on Linux in platform/qt/, Win32 on
-// Windows in platform/win/).
+// behind an opaque implementation (Qt Widgets on Linux in platform/ui/qt/, Win32
+// on Windows in platform/ui/win/).
 //
 // Events are plain functions; an exception that escapes a handler run by the user
 // interface (a click, a menu item, a timer tick) is caught around that event and
 // shown in the exception box, and the program goes on.
 #pragma once
 
-#include "platform/formplacement.h"
-#include "platform/types.h"
+#include "platform/core/formplacement.h"
+#include "platform/core/types.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,5 +1,5 @@
 // Between the platform-free part of the UI classes (platform/ui/*.cpp) and the
-// toolkit side beneath them (platform/qt/ on Linux, platform/win/ on Windows).
+// toolkit side beneath them (platform/ui/qt/ on Linux, platform/ui/win/ on Windows).
 // Included by those sources only.
 #pragma once
 

@@ -1,7 +1,7 @@
 // morvek-test-holder.exe FILE EVENT: opens FILE without sharing (share mode 0) and
 // keeps it open until it is ended, like another program holding the file. Sets the
 // named event EVENT once the file is held; exit status 1 when it cannot be opened.
-#include "platform/win/win32.h"
+#include "platform/core/win/win32.h"
 
 int wmain(int argc, wchar_t** argv)
 {

@@ -1,6 +1,6 @@
 #include "other_process.h"
 
-#include "platform/win/win32.h"
+#include "platform/core/win/win32.h"
 #include "unique_name.h"
 
 #include <stdexcept>

@@ -10,8 +10,8 @@
 #include "device/GelmarLibrary.h"
 #include "device/Transfer.h"
 #include "merge/MergeRun.h"
-#include "platform/codepage.h"
-#include "platform/files.h"
+#include "platform/core/codepage.h"
+#include "platform/core/files.h"
 
 #include <signal.h>
 

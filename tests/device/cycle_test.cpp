@@ -1,7 +1,7 @@
 // Whole cycles as the window runs them - the device transfer with the stand-in
 // library, then the merge run - over the same folders, one delivery after another.
 #include "merge/MergeRun.h"
-#include "platform/clock.h"
+#include "platform/core/clock.h"
 #include "standin_support.h"
 
 #include <gtest/gtest.h>

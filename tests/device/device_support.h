@@ -5,8 +5,8 @@
 #include "device/Gelmar.h"
 #include "device/Transfer.h"
 #include "file_bytes.h"
-#include "platform/clock.h"
-#include "platform/codepage.h"
+#include "platform/core/clock.h"
+#include "platform/core/codepage.h"
 #include "scratch_folder.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // Communication.dll, loaded by the program's loader, over temporary device folders.
 #include "standin_support.h"
 
-#include "platform/sysutils.h"
+#include "platform/core/sysutils.h"
 
 #include <gtest/gtest.h>
 

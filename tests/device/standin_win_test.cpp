@@ -4,8 +4,8 @@
 #include "standin_support.h"
 
 #include "device/GelmarLibrary.h"
-#include "platform/guard.h"
-#include "platform/library.h"
+#include "platform/library/guard.h"
+#include "platform/library/library.h"
 
 #include <gtest/gtest.h>
 

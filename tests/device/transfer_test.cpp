@@ -3,7 +3,7 @@
 #include "device_support.h"
 
 #include "device/Transfer.h"
-#include "platform/dialogs.h"
+#include "platform/core/dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -274,13 +274,4 @@ TEST(DeviceFileName, AfterTheLastBackslashOnly)
     };
     for (const auto& c : cases)
         EXPECT_EQ(DeviceFileName(c.path), c.name) << ToUtf8(c.path);
-}
-
-TEST(TMessageBoxHost, ShowsThePlatformMessageBox)
-{
-    std::vector<String> shown;
-    plat::SetMessageBoxHook([&shown](const String& text) { shown.push_back(text); });
-    TMessageBoxHost().Message(kFailed);
-    plat::SetMessageBoxHook({});
-    EXPECT_EQ(shown, std::vector<String>{kFailed});
 }

@@ -1,7 +1,7 @@
 #include "MergeTestSupport.h"
 
 #include "file_bytes.h"
-#include "platform/codepage.h"
+#include "platform/core/codepage.h"
 
 #include <stdexcept>
 

@@ -4,7 +4,7 @@
 
 #include "merge/MergeRun.h"
 #include "other_process.h"
-#include "platform/types.h"
+#include "platform/core/types.h"
 #include "scratch_folder.h"
 
 #include <filesystem>

@@ -7,8 +7,8 @@
 #include "merge/MergeFiles.h"
 #include "merge/Messages.h"
 #include "merge/QuantityText.h"
-#include "platform/codepage.h"
-#include "platform/files.h"
+#include "platform/core/codepage.h"
+#include "platform/core/files.h"
 
 #include <vector>
 
@@ -197,13 +197,12 @@ private:
 
 } // namespace
 
-merge::MergeOutcome ReferenceMerge(char separator, const AnsiString& mergeOutputPath,
+merge::MergeOutcome ReferenceMerge(char separator, const merge::MergePaths& paths,
                                    const MergeSettings& settings,
                                    const TStringList& Schluessel_Liste,
                                    const TStringList& Mengen_Liste, IMergeHost& host)
 {
     if (Schluessel_Liste.Count() == 0) return merge::MergeOutcome::NothingToMerge;
-    const merge::MergePaths paths = merge::MakeMergePaths(settings, mergeOutputPath);
     PassMerge pass(separator, paths, settings, Schluessel_Liste, Mengen_Liste, host);
     return pass.Run();
 }

@@ -4,7 +4,7 @@
 
 #include "merge/MasterMerge.h"
 
-merge::MergeOutcome ReferenceMerge(char separator, const AnsiString& mergeOutputPath,
+merge::MergeOutcome ReferenceMerge(char separator, const merge::MergePaths& paths,
                                    const MergeSettings& settings,
                                    const TStringList& Schluessel_Liste,
                                    const TStringList& Mengen_Liste, IMergeHost& host);

@@ -11,7 +11,7 @@
 #include "MergeTestSupport.h"
 
 #include "merge/MergeRun.h"
-#include "platform/sysutils.h"
+#include "platform/core/sysutils.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "merge/MasterMerge.h"
 #include "merge/MergeFiles.h"
-#include "platform/codepage.h"
-#include "platform/sysutils.h"
+#include "platform/core/codepage.h"
+#include "platform/core/sysutils.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ struct Result {
     std::optional<std::string> output, side, rewind;
 };
 
-using MergeFn = merge::MergeOutcome (*)(char, const AnsiString&, const MergeSettings&,
+using MergeFn = merge::MergeOutcome (*)(char, const merge::MergePaths&, const MergeSettings&,
                                         const TStringList&, const TStringList&, IMergeHost&);
 
 Result RunOne(MergeFn fn, const Case& c, const TwoFolders& dirs, const char* name)
@@ -72,8 +72,8 @@ Result RunOne(MergeFn fn, const Case& c, const TwoFolders& dirs, const char* nam
     }
     RecordingHost host;
     Result r;
-    r.outcome =
-        fn(c.sep, Utf8ToAnsi((folder / "_temp.txt").string()), settings, keys, quantities, host);
+    r.outcome = fn(c.sep, merge::MakeMergePaths(merge::ToAnsiPaths(settings)), settings, keys,
+                   quantities, host);
     r.messages = host.messages;
     r.output = ReadBytes(folder / "_temp.txt");
     r.side = ReadBytes(folder / "Nicht_angelegt.CSV");

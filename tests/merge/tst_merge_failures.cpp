@@ -5,8 +5,8 @@
 
 #include "merge/MasterMerge.h"
 #include "merge/MergeRun.h"
-#include "platform/codepage.h"
-#include "platform/files.h"
+#include "platform/core/codepage.h"
+#include "platform/core/files.h"
 
 #include <gtest/gtest.h>
 

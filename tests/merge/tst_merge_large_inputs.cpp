@@ -6,7 +6,7 @@
 #include "ReferenceMerge.h"
 
 #include "merge/MergeRun.h"
-#include "platform/codepage.h"
+#include "platform/core/codepage.h"
 
 #include <gtest/gtest.h>
 
@@ -202,8 +202,8 @@ TEST(MergeLargeInputs, TakesTheRecordsTheRulesGiveAndMergesThemAsTheReference)
             refQuantities.Add(FromAnsi(in.records.quantities[i]));
         }
         RecordingHost refHost;
-        ASSERT_EQ(ReferenceMerge(';', Utf8ToAnsi((ref / "_temp.txt").string()), refSettings,
-                                 refKeys, refQuantities, refHost),
+        ASSERT_EQ(ReferenceMerge(';', merge::MakeMergePaths(merge::ToAnsiPaths(refSettings)),
+                                 refSettings, refKeys, refQuantities, refHost),
                   merge::MergeOutcome::Completed);
         // Compared as booleans: a difference would print megabytes.
         EXPECT_TRUE(ReadBytes(dir.Root() / "export.csv") == ReadBytes(ref / "_temp.txt"));

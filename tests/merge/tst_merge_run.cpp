@@ -4,7 +4,7 @@
 
 #include "merge/MasterMerge.h"
 #include "merge/MergeRun.h"
-#include "platform/codepage.h"
+#include "platform/core/codepage.h"
 
 #include <gtest/gtest.h>
 
@@ -286,8 +286,9 @@ TEST(MergeRun, MergeFilesBesideAFolderWithoutTrailingSlash)
     keys.Add(u"A");
     quantities.Add(u"3");
     RecordingHost host;
-    const AnsiString output = Utf8ToAnsi((dir.Root() / "out_temp.txt").string());
-    EXPECT_EQ(Stammliste_Abgleichen(';', output, settings, keys, quantities, host),
+    const merge::MergePaths paths = merge::MakeMergePaths(merge::ToAnsiPaths(settings));
+    EXPECT_EQ(paths.output, Utf8ToAnsi((dir.Root() / "out_temp.txt").string()));
+    EXPECT_EQ(Stammliste_Abgleichen(';', paths, settings, keys, quantities, host),
               merge::MergeOutcome::Completed);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(ReadBytes(dir.Root() / "out_temp.txt"), "A;3\r\nB;5\r\n");

@@ -7,7 +7,7 @@
 #include "restricted_child.h"
 
 #include "merge/MergeRun.h"
-#include "platform/codepage.h"
+#include "platform/core/codepage.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "MergeTestSupport.h"
 
 #include "merge/RecordFile.h"
-#include "platform/codepage.h"
+#include "platform/core/codepage.h"
 
 #include <gtest/gtest.h>
 

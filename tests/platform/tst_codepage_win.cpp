@@ -1,9 +1,9 @@
 // The ANSI code page on Windows: the system's own (GetACP), the table for
 // Windows-1252, the system's conversions for every other code page, for text and
 // for the paths of the file services.
-#include "platform/codepage.h"
-#include "platform/files.h"
-#include "platform/win/win32.h"
+#include "platform/core/codepage.h"
+#include "platform/core/files.h"
+#include "platform/core/win/win32.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // position alone.
 #include "file_bytes.h"
 #include "other_process.h"
-#include "platform/files.h"
+#include "platform/core/files.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "platform/instance.h"
-#include "platform/posix/runtime_lock.h"
+#include "platform/instance/instance.h"
+#include "platform/instance/runtime_lock_posix.h"
 #include "scratch_folder.h"
 
 #include <QCoreApplication>

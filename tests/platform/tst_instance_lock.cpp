@@ -1,5 +1,5 @@
 // The instance lock: one holder at a time per name, free again once released.
-#include "platform/win/instancelock.h"
+#include "platform/instance/instance_lock_win.h"
 #include "unique_name.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/sysutils.h"
+#include "platform/core/sysutils.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // TRegistry stands on: the store file on Linux, the registry of Windows.
 #include "registry/Formposreg.h"
 
-#include "platform/codepage.h"
-#include "platform/registry.h"
+#include "platform/core/codepage.h"
+#include "platform/registry/registry.h"
 #include "registry_values.h"
 #include "scratch_registry.h"
 

@@ -1,10 +1,11 @@
 // The registry-export text: parsing, writing, names.
-#include "platform/regfile.h"
+#include "platform/registry/regfile.h"
 #include "regtest_util.h"
 
 #include <gtest/gtest.h>
 
 using namespace plat::regfile;
+using namespace plat::regvalue;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The test root of TRegistry: with a root set, every key path lies below it. Runs
 // against whatever store TRegistry stands on.
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 #include "registry/Formposreg.h"
 #include "scratch_registry.h"
 
@@ -10,22 +10,33 @@
 
 namespace {
 
-const String kRoot = u"Software\\MorvekTests\\Wurzel";
+// The root of the running test: CTest runs the tests of this file side by side in
+// one store, so each has a root of its own.
+String TestRoot()
+{
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    return u"Software\\MorvekTests\\Wurzel_" + String(name.begin(), name.end());
+}
 
 // Removes the key in front of and after a test that works at the real root.
 class RegistryRoot : public ::testing::Test {
 protected:
-    void SetUp() override { TearDown(); }
+    void SetUp() override
+    {
+        root_ = TestRoot();
+        TearDown();
+    }
     void TearDown() override
     {
         plat::testing::SetRegistryRootForTesting(String());
-        TRegistry().DeleteKey(kRoot);
+        TRegistry().DeleteKey(root_);
     }
+    String root_;
 };
 
 TEST_F(RegistryRoot, EveryKeyPathLiesBelowTheRoot)
 {
-    plat::testing::SetRegistryRootForTesting(kRoot);
+    plat::testing::SetRegistryRootForTesting(root_);
     {
         TRegistry reg;
         ASSERT_TRUE(reg.OpenKey(u"Software\\Varnholt\\Morvek_CSV\\Startwerte", true));
@@ -39,14 +50,14 @@ TEST_F(RegistryRoot, EveryKeyPathLiesBelowTheRoot)
     }
     plat::testing::SetRegistryRootForTesting(String());
     TRegistry reg;
-    EXPECT_TRUE(reg.KeyExists(kRoot + u"\\Software\\Varnholt\\Morvek_CSV\\Startwerte"));
-    ASSERT_TRUE(reg.OpenKey(kRoot + u"\\Software\\Varnholt\\Morvek_CSV\\Startwerte", false));
+    EXPECT_TRUE(reg.KeyExists(root_ + u"\\Software\\Varnholt\\Morvek_CSV\\Startwerte"));
+    ASSERT_TRUE(reg.OpenKey(root_ + u"\\Software\\Varnholt\\Morvek_CSV\\Startwerte", false));
     EXPECT_EQ(reg.ReadString(u"Pfad"), u"/daten/");
 }
 
 TEST_F(RegistryRoot, DeleteKeyRemovesTheKeyWithItsSubkeysOnly)
 {
-    plat::testing::SetRegistryRootForTesting(kRoot);
+    plat::testing::SetRegistryRootForTesting(root_);
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(u"A\\B\\C", true));
     reg.WriteString(u"x", u"1");

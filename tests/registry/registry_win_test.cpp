@@ -1,9 +1,9 @@
 // TRegistry over the registry of Windows (the build's Wine prefix), in a scratch key
 // of its own below HKEY_CURRENT_USER: the same semantics as the Linux store, and the
 // values an existing installation wrote read with their types and meaning.
-#include "platform/codepage.h"
-#include "platform/registry.h"
-#include "platform/win/win32.h"
+#include "platform/core/codepage.h"
+#include "platform/registry/registry.h"
+#include "platform/core/win/win32.h"
 #include "unique_name.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // in another encoding or holding a huge line; a full disk during an update; another
 // process writing while this one reads, or ending while it holds the lock. The
 // user's file is never replaced by a shorter or broken one.
-#include "platform/codepage.h"
-#include "platform/registry.h"
-#include "platform/regstore.h"
+#include "platform/core/codepage.h"
+#include "platform/registry/registry.h"
+#include "platform/registry/filestore.h"
 #include "registry/Formposreg.h"
 #include "regtest_util.h"
 #include "restricted_child.h"

@@ -1,8 +1,8 @@
 // TRegistry over the store file: types and errors, the file as written, damaged
 // and unwritable files, and two processes writing at once.
-#include "platform/codepage.h"
-#include "platform/registry.h"
-#include "platform/regstore.h"
+#include "platform/core/codepage.h"
+#include "platform/registry/registry.h"
+#include "platform/registry/filestore.h"
 #include "registry/Formposreg.h"
 #include "regtest_util.h"
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "file_bytes.h"
-#include "platform/registry.h"
-#include "platform/regstore.h"
+#include "platform/registry/registry.h"
+#include "platform/registry/filestore.h"
 #include "registry/Formposreg.h"
 #include "scratch_folder.h"
 

@@ -2,12 +2,16 @@
 // exceptions out of a cycle, cycles that would overlap, the end of the session.
 #include "shell_support.h"
 
+#include "shell/MessageBoxHost.h"
+
 #include <csignal>
 
 namespace shelltest {
 namespace {
 
 using Cycle = ShellTest;
+
+const String kTransferFailed = u"Fehler bei der Übertragung";
 
 TEST_F(Cycle, FirstTickHidesTheWindowRunsACycleAndSetsTenSeconds)
 {
@@ -308,6 +312,16 @@ TEST_F(Cycle, SigtermCountsAsTheEndOfTheSession)
     EXPECT_TRUE(PlacementSaved());
 }
 #endif
+
+// The transfer's failure goes to the platform's message box.
+TEST(TMessageBoxHost, ShowsThePlatformMessageBox)
+{
+    std::vector<String> shown;
+    plat::SetMessageBoxHook([&shown](const String& text) { shown.push_back(text); });
+    TMessageBoxHost().Message(kTransferFailed);
+    plat::SetMessageBoxHook({});
+    EXPECT_EQ(shown, std::vector<String>{kTransferFailed});
+}
 
 } // namespace
 } // namespace shelltest

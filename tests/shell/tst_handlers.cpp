@@ -2,7 +2,7 @@
 // when they run (saved or not) and hand the values to the transfer and the merge.
 #include "shell_support.h"
 
-#include "platform/files.h"
+#include "platform/core/files.h"
 
 namespace shelltest {
 namespace {

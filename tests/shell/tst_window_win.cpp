@@ -1,7 +1,7 @@
 // What the window is on Windows beyond its table: the frame's styles, the font, the
 // placement as the outer frame, the session's end from the system, the real message
 // box, and the tray icon coming back after the taskbar is re-created.
-#include "platform/win/ui_win.h"
+#include "platform/ui/win/ui_win.h"
 #include "registry/Formposreg.h"
 #include "shell_support.h"
 

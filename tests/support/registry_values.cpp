@@ -1,8 +1,8 @@
 // The syntax of the lines; the stores' own side is registry_values_<side>.cpp.
 #include "registry_values.h"
 
-#include "platform/codepage.h"
-#include "platform/registry.h"
+#include "platform/core/codepage.h"
+#include "platform/registry/registry.h"
 #include "registry_values_side.h"
 
 #include <stdexcept>
@@ -49,7 +49,7 @@ std::string RegistryValueLines(const String& key)
 std::string RegistryValueLine(const String& key, const std::string& name)
 {
     for (const plat::regfile::Value& value : detail::StoredValues(StorePath(key)))
-        if (plat::regfile::NamesEqual(value.name, name)) return Line(value);
+        if (plat::regvalue::NamesEqual(value.name, name)) return Line(value);
     return {};
 }
 

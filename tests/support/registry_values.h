@@ -4,7 +4,7 @@
 // TRegistry takes them, below the test root (scratch_registry.h).
 #pragma once
 
-#include "platform/types.h"
+#include "platform/core/types.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // HKEY_CURRENT_USER (UTF-8, normalised).
 #pragma once
 
-#include "platform/regfile.h"
+#include "platform/registry/regfile.h"
 
 #include <string>
 #include <vector>

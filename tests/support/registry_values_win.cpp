@@ -1,8 +1,8 @@
 // registry_values.h over the registry of Windows: the values' types and bytes as the
 // system holds them.
-#include "platform/codepage.h"
-#include "platform/win/text_win.h"
-#include "platform/win/win32.h"
+#include "platform/core/codepage.h"
+#include "platform/core/win/text_win.h"
+#include "platform/core/win/win32.h"
 #include "registry_values_side.h"
 
 #include <stdexcept>

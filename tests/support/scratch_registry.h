@@ -1,7 +1,7 @@
 // A registry key of its own for one test, in the user's real store.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/core/types.h"
 
 namespace testsupport {
 

@@ -1,9 +1,0 @@
-// What each system provides beneath plat::Now() (platform/clock.cpp): its own local
-// date and time. Included by the clock's sources only.
-#pragma once
-
-#include "platform/clock.h"
-
-namespace plat::detail {
-TDateTimeParts SystemNow();
-} // namespace plat::detail

@@ -1,0 +1,432 @@
+// File services on POSIX. A file "opened without sharing" carries an exclusive
+// flock; the other services test for that lock where the desktop platform would
+// report a sharing violation (delete, move, copy). The native handle of a TFile is
+// its file descriptor.
+#include "platform/core/codepage.h"
+#include "platform/core/filehandle_p.h"
+#include "platform/core/files.h"
+#include "platform/core/wildcard_p.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+std::string Native(const AnsiString& path)
+{
+    return AnsiToUtf8(path);
+}
+
+using detail::Step;
+
+// Whether another opener holds the file without sharing.
+bool HeldByOther(const std::string& native)
+{
+    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+bool IsDir(const std::string& native)
+{
+    struct stat st {};
+    return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Exists(const std::string& native)
+{
+    struct stat st {};
+    return ::lstat(native.c_str(), &st) == 0;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t count)
+{
+    while (count > 0) {
+        ssize_t n = ::write(fd, data, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Copies the content of one open file into another and flushes it to disk.
+bool CopyContent(int from, int to)
+{
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        ssize_t n = ::read(from, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) break;
+        if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(n))) return false;
+    }
+    return ::fsync(to) == 0;
+}
+
+std::string FolderOf(const std::string& native)
+{
+    std::size_t slash = native.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return native.substr(0, slash);
+}
+
+std::string NameOf(const std::string& native)
+{
+    std::size_t slash = native.rfind('/');
+    return slash == std::string::npos ? native : native.substr(slash + 1);
+}
+
+// Copies `from` to `to` through a temporary file beside `to`, so that `to` is
+// never seen half written; with noReplace the final step fails when `to` exists.
+bool CopyVia(const std::string& from, const std::string& to, bool noReplace,
+             const AnsiString& target)
+{
+    Step("copy", target);
+    int src = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (src < 0) return false;
+    struct stat st {};
+    if (::fstat(src, &st) != 0 || S_ISDIR(st.st_mode) ||
+        (::flock(src, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)) {
+        ::close(src);
+        return false;
+    }
+    std::string tmp = FolderOf(to) + "/." + NameOf(to) + ".XXXXXX";
+    int dst = ::mkstemp(tmp.data());
+    if (dst < 0) {
+        ::close(src);
+        return false;
+    }
+    ::fchmod(dst, st.st_mode & 07777);
+    bool ok = CopyContent(src, dst);
+    ok = (::close(dst) == 0) && ok;
+    ::close(src);
+    if (ok) {
+        Step("copy-rename", target);
+        if (noReplace)
+            ok = ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+        else
+            ok = !IsDir(to) && !HeldByOther(to) && ::rename(tmp.c_str(), to.c_str()) == 0;
+    }
+    if (!ok) ::unlink(tmp.c_str());
+    return ok;
+}
+
+bool Match(const char* pattern, const char* name)
+{
+    return detail::WildcardMatch(pattern, name, [](char a, char b) { return a == b; });
+}
+
+// An absolute path without "." parts, doubled or closing '/' ("/" stays).
+std::string Lexical(const std::string& native)
+{
+    std::string path = native;
+    if (path.empty() || path[0] != '/') {
+        std::vector<char> cwd(PATH_MAX + 1);
+        if (::getcwd(cwd.data(), cwd.size()) != nullptr)
+            path = std::string(cwd.data()) + "/" + path;
+    }
+    std::string out;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (!part.empty() && part != ".") out += "/" + part;
+        start = end + 1;
+    }
+    return out.empty() ? "/" : out;
+}
+
+// Whether two native names lead to the same file (see SameFile).
+bool SameNative(const std::string& a, const std::string& b)
+{
+    struct stat sa {
+    }, sb{};
+    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const std::string la = Lexical(a), lb = Lexical(b);
+    if (la == lb) return true;
+    if (la == "/" || lb == "/" || NameOf(la) != NameOf(lb)) return false;
+    return SameNative(FolderOf(la), FolderOf(lb));
+}
+
+} // namespace
+
+bool SameFile(const AnsiString& a, const AnsiString& b)
+{
+    return !a.empty() && !b.empty() && SameNative(Native(a), Native(b));
+}
+
+bool MatchedBySearch(const AnsiString& pattern, const AnsiString& path)
+{
+    if (path.empty()) return false;
+    const AnsiString name = NameOf(path);
+    return !name.empty() && Match(NameOf(pattern).c_str(), name.c_str()) &&
+           SameNative(Native(FolderOf(pattern)), Native(FolderOf(path)));
+}
+
+bool FileExists(const AnsiString& path)
+{
+    struct stat st {};
+    return !path.empty() && ::stat(Native(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const AnsiString& path)
+{
+    return !path.empty() && IsDir(Native(path));
+}
+
+bool NameTaken(const AnsiString& path)
+{
+    return !path.empty() && Exists(Native(path));
+}
+
+bool DeleteFile(const AnsiString& path)
+{
+    std::string native = Native(path);
+    struct stat st {};
+    if (path.empty() || ::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (HeldByOther(native)) return false;
+    Step("delete", path);
+    return ::unlink(native.c_str()) == 0;
+}
+
+bool MoveFile(const AnsiString& from, const AnsiString& to)
+{
+    std::string src = Native(from), dst = Native(to);
+    if (from.empty() || to.empty() || !Exists(src) || HeldByOther(src)) return false;
+    Step("move", to);
+    if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EXDEV) {
+        // Another file system: copy (never replacing), then remove the source.
+        if (IsDir(src) || !CopyVia(src, dst, true, to)) return false;
+        if (::unlink(src.c_str()) != 0) {
+            ::unlink(dst.c_str());
+            return false;
+        }
+        return true;
+    }
+    if (errno == EINVAL && !IsDir(src)) {
+        // A file system without no-replace renames: link() never replaces either.
+        if (::link(src.c_str(), dst.c_str()) != 0) return false;
+        ::unlink(src.c_str());
+        return true;
+    }
+    return false;
+}
+
+bool ReplaceFile(const AnsiString& from, const AnsiString& to)
+{
+    std::string src = Native(from), dst = Native(to);
+    if (from.empty() || to.empty() || !Exists(src) || IsDir(src) || HeldByOther(src)) return false;
+    if (IsDir(dst) || HeldByOther(dst)) return false;
+    // The new file gets the mode of the file it replaces (a private export file
+    // stays private).
+    struct stat target {};
+    if (::lstat(dst.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
+        const int fd = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd >= 0) {
+            ::fchmod(fd, target.st_mode & 07777);
+            ::close(fd);
+        }
+    }
+    Step("replace", to);
+    // The source was synced when it was written; the journal keeps the rename whole.
+    if (::rename(src.c_str(), dst.c_str()) == 0) return true;
+    if (errno != EXDEV) return false;
+    // Another file system: a whole copy beside the target takes its place in one
+    // rename; only then does the source go.
+    if (!CopyVia(src, dst, false, to)) return false;
+    ::unlink(src.c_str());
+    return true;
+}
+
+bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists)
+{
+    if (from.empty() || to.empty()) return false;
+    return CopyVia(Native(from), Native(to), failIfExists, to);
+}
+
+bool FindFirstMatch(const AnsiString& pattern, AnsiString& bareName)
+{
+    const AnsiString namePattern = NameOf(pattern);
+    const std::string nativeFolder = Native(FolderOf(pattern));
+    DIR* dir = ::opendir(nativeFolder.c_str());
+    if (!dir) return false;
+    std::vector<AnsiString> names;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string native = entry->d_name;
+        if (native == "." || native == "..") continue;
+        AnsiString name = Utf8ToAnsi(native);
+        // A name the code page cannot spell could not be opened again by the caller.
+        if (AnsiToUtf8(name) != native || !Match(namePattern.c_str(), name.c_str())) continue;
+        if (IsDir(nativeFolder + "/" + native)) continue;
+        names.push_back(std::move(name));
+    }
+    ::closedir(dir);
+    if (names.empty()) return false;
+    bareName = *std::min_element(names.begin(), names.end());
+    return true;
+}
+
+namespace detail {
+
+namespace {
+
+int Fd(NativeHandle handle)
+{
+    return static_cast<int>(handle);
+}
+
+// Removes what is under the name for a new creation: a file or a link, never a
+// folder, and never a file another opener holds (the link itself is tested, not what
+// it points to). A name that is already free counts as removed.
+bool RemoveForCreateNew(const std::string& native)
+{
+    struct stat st {};
+    if (::lstat(native.c_str(), &st) != 0) return errno == ENOENT;
+    if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && HeldByOther(native))) return false;
+    return ::unlink(native.c_str()) == 0 || errno == ENOENT;
+}
+
+} // namespace
+
+NativeHandle NativeOpen(const AnsiString& path, TFile::Mode mode)
+{
+    const std::string native = Native(path);
+    int flags = O_RDONLY;
+    if (mode == TFile::Mode::Create) flags = O_RDWR | O_CREAT;
+    if (mode == TFile::Mode::CreateNew) {
+        if (!RemoveForCreateNew(native)) return kNoHandle;
+        flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+    }
+    int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) return kNoHandle;
+    struct stat st {};
+    // Emptying comes after the lock, so a file held by another opener is never touched.
+    // An empty file is not truncated: on ext4 a truncate followed by writes makes the
+    // close flush the data at once, which would stall the next fsync of any file.
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+        (mode == TFile::Mode::Create && st.st_size > 0 && ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        return kNoHandle;
+    }
+    return fd;
+}
+
+std::int64_t NativeReadAt(NativeHandle handle, std::int64_t offset, void* buffer, std::size_t count)
+{
+    char* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n =
+            ::pread(Fd(handle), out + done, count - done, offset + static_cast<std::int64_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+bool NativeWriteAt(NativeHandle handle, std::int64_t offset, const void* buffer, std::size_t count)
+{
+    const char* data = static_cast<const char*>(buffer);
+    while (count > 0) {
+        const ssize_t n = ::pwrite(Fd(handle), data, count, offset);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        offset += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool NativeWritevAt(NativeHandle handle, std::int64_t offset, const TFile::Piece* pieces,
+                    std::size_t count)
+{
+    std::vector<iovec> vec;
+    vec.reserve(std::min<std::size_t>(count, IOV_MAX));
+    std::size_t next = 0;
+    while (next < count) {
+        vec.clear();
+        while (next < count && vec.size() < IOV_MAX) {
+            if (pieces[next].size > 0)
+                vec.push_back({const_cast<void*>(pieces[next].data), pieces[next].size});
+            ++next;
+        }
+        std::size_t first = 0;
+        while (first < vec.size()) {
+            const ssize_t n = ::pwritev(Fd(handle), vec.data() + first,
+                                        static_cast<int>(vec.size() - first), offset);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            offset += n;
+            // A short write: go on behind the bytes that were written.
+            auto done = static_cast<std::size_t>(n);
+            while (first < vec.size() && done >= vec[first].iov_len)
+                done -= vec[first++].iov_len;
+            if (done > 0) {
+                vec[first].iov_base = static_cast<char*>(vec[first].iov_base) + done;
+                vec[first].iov_len -= done;
+            }
+        }
+    }
+    return true;
+}
+
+std::int64_t NativeSize(NativeHandle handle)
+{
+    struct stat st {};
+    if (::fstat(Fd(handle), &st) != 0) return -1;
+    return st.st_size;
+}
+
+void NativeStartWriteBack(NativeHandle handle, std::int64_t from, std::int64_t length)
+{
+    // Only starts the write-back; the sync at the close waits for what is left.
+    ::sync_file_range(Fd(handle), from, length, SYNC_FILE_RANGE_WRITE);
+}
+
+bool NativeSync(NativeHandle handle)
+{
+    return ::fsync(Fd(handle)) == 0;
+}
+
+bool NativeClose(NativeHandle handle)
+{
+    return ::close(Fd(handle)) == 0;
+}
+
+} // namespace detail
+
+} // namespace plat

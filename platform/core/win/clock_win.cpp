@@ -1,0 +1,23 @@
+// The clock on Windows: the local date and time from GetLocalTime.
+#include "platform/core/clocksource_p.h"
+
+#include "platform/core/win/win32.h"
+
+namespace plat::detail {
+
+TDateTimeParts SystemNow()
+{
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    TDateTimeParts parts;
+    parts.Year = now.wYear;
+    parts.Month = now.wMonth;
+    parts.Day = now.wDay;
+    parts.Hour = now.wHour;
+    parts.Minute = now.wMinute;
+    parts.Second = now.wSecond;
+    parts.Millisecond = now.wMilliseconds;
+    return parts;
+}
+
+} // namespace plat::detail

@@ -1,0 +1,554 @@
+#include "platform/registry/regfile.h"
+
+#include "platform/core/codepage.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace plat::regfile {
+
+using regvalue::DwordOfBytes;
+using regvalue::FoldUpper;
+using regvalue::NamesEqual;
+using regvalue::NextCodePoint;
+using regvalue::NormalizeKeyPath;
+using regvalue::TextOfUtf16le;
+
+namespace {
+
+bool DecodeUtf8(std::string_view s, std::u32string& out)
+{
+    out.clear();
+    std::size_t i = 0;
+    char32_t cp = 0;
+    while (i < s.size()) {
+        if (!NextCodePoint(s, i, cp)) return false;
+        out += cp;
+    }
+    return true;
+}
+
+bool ValidUtf8(std::string_view s)
+{
+    std::size_t i = 0;
+    char32_t cp = 0;
+    while (i < s.size()) {
+        if (!NextCodePoint(s, i, cp)) return false;
+    }
+    return true;
+}
+
+std::vector<std::string_view> SplitPath(std::string_view path)
+{
+    std::vector<std::string_view> parts;
+    if (path.empty()) return parts;
+    std::size_t start = 0;
+    for (;;) {
+        const auto pos = path.find('\\', start);
+        if (pos == std::string_view::npos) {
+            parts.push_back(path.substr(start));
+            return parts;
+        }
+        parts.push_back(path.substr(start, pos - start));
+        start = pos + 1;
+    }
+}
+
+bool PathsEqual(std::string_view a, std::string_view b)
+{
+    const auto pa = SplitPath(a);
+    const auto pb = SplitPath(b);
+    if (pa.size() != pb.size()) return false;
+    for (std::size_t i = 0; i < pa.size(); ++i) {
+        if (!NamesEqual(pa[i], pb[i])) return false;
+    }
+    return true;
+}
+
+// Whether `path` is `parent` or lies below it.
+bool IsAtOrBelow(std::string_view path, std::string_view parent)
+{
+    const auto pp = SplitPath(path);
+    const auto pr = SplitPath(parent);
+    if (pp.size() < pr.size()) return false;
+    for (std::size_t i = 0; i < pr.size(); ++i) {
+        if (!NamesEqual(pp[i], pr[i])) return false;
+    }
+    return true;
+}
+
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+unsigned HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
+    if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
+    return static_cast<unsigned>(c - 'A' + 10);
+}
+
+// 1 to 8 hex digits.
+std::optional<std::uint32_t> ParseHexNumber(std::string_view s)
+{
+    if (s.empty() || s.size() > 8) return std::nullopt;
+    std::uint32_t v = 0;
+    for (char c : s) {
+        if (!IsHexDigit(c)) return std::nullopt;
+        v = (v << 4) | HexDigit(c);
+    }
+    return v;
+}
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+std::string HexNumber(std::uint32_t v, int width)
+{
+    std::string s(static_cast<std::size_t>(width), '0');
+    for (int i = width - 1; i >= 0; --i) {
+        s[static_cast<std::size_t>(i)] = kHexDigits[v & 0xF];
+        v >>= 4;
+    }
+    return s;
+}
+
+std::string_view TrimRight(std::string_view s)
+{
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string_view TrimLeft(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    return s;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix)
+{
+    if (s.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char a = s[i];
+        char b = prefix[i];
+        if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 32);
+        if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 32);
+        if (a != b) return false;
+    }
+    return true;
+}
+
+std::string Quote(std::string_view s)
+{
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+// A quoted text starting at s[pos] == '"'; on success pos is after the closing quote.
+bool ParseQuoted(std::string_view s, std::size_t& pos, std::string& out)
+{
+    out.clear();
+    ++pos;
+    while (pos < s.size()) {
+        const char c = s[pos];
+        if (c == '"') {
+            ++pos;
+            return true;
+        }
+        if (c == '\\') {
+            if (pos + 1 >= s.size() || (s[pos + 1] != '\\' && s[pos + 1] != '"')) return false;
+            out += s[pos + 1];
+            pos += 2;
+            continue;
+        }
+        out += c;
+        ++pos;
+    }
+    return false;
+}
+
+// Comma-separated bytes, each one or two hex digits; an empty text is no bytes.
+bool ParseByteList(std::string_view s, std::vector<std::uint8_t>& out)
+{
+    out.clear();
+    s = TrimRight(TrimLeft(s));
+    if (s.empty()) return true;
+    std::size_t start = 0;
+    for (;;) {
+        const auto comma = s.find(',', start);
+        const auto token = TrimRight(
+            TrimLeft(s.substr(start, comma == std::string_view::npos ? s.npos : comma - start)));
+        if (token.empty() || token.size() > 2) return false;
+        const auto v = ParseHexNumber(token);
+        if (!v) return false;
+        out.push_back(static_cast<std::uint8_t>(*v));
+        if (comma == std::string_view::npos) return true;
+        start = comma + 1;
+    }
+}
+
+// The name with every letter folded as NamesEqual folds it (valid UTF-8 only).
+std::string Folded(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    char32_t cp = 0;
+    while (i < s.size()) {
+        if (!NextCodePoint(s, i, cp)) return std::string(s);
+        AppendUtf8(out, FoldUpper(cp));
+    }
+    return out;
+}
+
+} // namespace
+
+// --- Value -----------------------------------------------------------------
+
+Value Value::Text(std::string name, std::string utf8)
+{
+    Value v;
+    v.name = std::move(name);
+    v.form = Form::Text;
+    v.type = REG_SZ;
+    v.text = std::move(utf8);
+    return v;
+}
+
+Value Value::Dword(std::string name, std::uint32_t number)
+{
+    Value v;
+    v.name = std::move(name);
+    v.form = Form::Dword;
+    v.type = REG_DWORD;
+    v.dword = number;
+    return v;
+}
+
+Value Value::Hex(std::string name, std::uint32_t type, std::vector<std::uint8_t> data)
+{
+    Value v;
+    v.name = std::move(name);
+    v.form = Form::Hex;
+    v.type = type;
+    v.bytes = std::move(data);
+    std::string digits = HexNumber(type, 8);
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    v.raw = type == REG_BINARY ? std::string("hex:") : "hex(" + digits + "):";
+    for (std::size_t i = 0; i < v.bytes.size(); ++i) {
+        if (i) v.raw += ',';
+        v.raw += HexNumber(v.bytes[i], 2);
+    }
+    return v;
+}
+
+std::optional<std::u16string> Value::AsText() const
+{
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return std::nullopt;
+    if (form == Form::Text) {
+        std::u32string cps;
+        if (!DecodeUtf8(text, cps)) return std::nullopt;
+        std::u16string out;
+        for (char32_t c : cps)
+            AppendUtf16(out, c);
+        return out;
+    }
+    if (form != Form::Hex) return std::nullopt;
+    return TextOfUtf16le(bytes.data(), bytes.size());
+}
+
+std::optional<std::uint32_t> Value::AsDword() const
+{
+    if (type != REG_DWORD) return std::nullopt;
+    if (form == Form::Dword) return dword;
+    if (form == Form::Hex && bytes.size() == 4) return DwordOfBytes(bytes.data());
+    return std::nullopt;
+}
+
+
+// --- Hive ------------------------------------------------------------------
+
+bool Hive::KeyExists(std::string_view path) const
+{
+    if (path.empty()) return true;
+    return std::any_of(keys_.begin(), keys_.end(),
+                       [&](const Key& k) { return IsAtOrBelow(k.path, path); });
+}
+
+Key* Hive::FindKey(std::string_view path)
+{
+    for (auto& k : keys_) {
+        if (PathsEqual(k.path, path)) return &k;
+    }
+    return nullptr;
+}
+
+const Key* Hive::FindKey(std::string_view path) const
+{
+    return const_cast<Hive*>(this)->FindKey(path);
+}
+
+void Hive::CreateKey(std::string_view path)
+{
+    if (path.empty()) {
+        if (!FindKey(path)) keys_.insert(keys_.begin(), Key{});
+        return;
+    }
+    const auto parts = SplitPath(path);
+    std::size_t prefixLen = 0;
+    for (std::size_t level = 0; level < parts.size(); ++level) {
+        const std::size_t parentLen = prefixLen;
+        prefixLen += (level ? 1 : 0) + parts[level].size();
+        const auto prefix = path.substr(0, prefixLen);
+        if (FindKey(prefix)) continue;
+        auto pos = keys_.end();
+        if (level > 0) {
+            const auto parent = path.substr(0, parentLen);
+            for (auto it = keys_.begin(); it != keys_.end(); ++it) {
+                if (IsAtOrBelow(it->path, parent)) pos = it + 1;
+            }
+        }
+        keys_.insert(pos, Key{std::string(prefix), {}});
+    }
+}
+
+const Value* Hive::FindValue(std::string_view path, std::string_view name) const
+{
+    const Key* k = FindKey(path);
+    if (!k) return nullptr;
+    for (const auto& v : k->values) {
+        if (NamesEqual(v.name, name)) return &v;
+    }
+    return nullptr;
+}
+
+void Hive::SetValue(std::string_view path, Value value)
+{
+    Key* k = FindKey(path);
+    if (!k) {
+        CreateKey(path);
+        k = FindKey(path);
+    }
+    for (auto& v : k->values) {
+        if (NamesEqual(v.name, value.name)) {
+            value.name = v.name;
+            v = std::move(value);
+            return;
+        }
+    }
+    k->values.push_back(std::move(value));
+}
+
+bool Hive::DeleteKey(std::string_view path)
+{
+    if (path.empty() || !KeyExists(path)) return false;
+    std::erase_if(keys_, [&](const Key& k) { return IsAtOrBelow(k.path, path); });
+    return true;
+}
+
+// --- Parse and Serialize ----------------------------------------------------
+
+ParseResult Parse(std::string_view text)
+{
+    ParseResult result;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0; start <= text.size();) {
+        const auto nl = text.find('\n', start);
+        auto line = text.substr(start, nl == std::string_view::npos ? text.npos : nl - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+
+    auto fail = [&](std::size_t index, std::string what) {
+        result.ok = false;
+        result.line = static_cast<int>(index) + 1;
+        result.error = std::move(what);
+        result.hive = Hive{};
+        return result;
+    };
+
+    bool anyContent = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!ValidUtf8(lines[i])) return fail(i, "kein gültiges UTF-8");
+        if (!TrimRight(TrimLeft(lines[i])).empty()) anyContent = true;
+    }
+    if (!anyContent) {
+        result.ok = true;
+        return result;
+    }
+    if (TrimRight(lines[0]) != kHeader)
+        return fail(0, "die erste Zeile ist nicht \"" + std::string(kHeader) + "\"");
+
+    // Keys and values as read; repeated sections merge, a repeated value replaces
+    // the earlier one (keeping its place and spelling).
+    std::vector<Key> keys;
+    std::unordered_map<std::string, std::size_t> keyIndex; // folded path -> index
+    std::vector<std::unordered_map<std::string, std::size_t>> valueIndex;
+    std::optional<std::size_t> current;
+    auto openKey = [&](std::string path) {
+        const auto [it, added] = keyIndex.try_emplace(Folded(path), keys.size());
+        if (added) {
+            keys.push_back(Key{std::move(path), {}});
+            valueIndex.emplace_back();
+        }
+        current = it->second;
+    };
+    auto addValue = [&](Value v) {
+        auto& values = keys[*current].values;
+        const auto [it, added] = valueIndex[*current].try_emplace(Folded(v.name), values.size());
+        if (added) {
+            values.push_back(std::move(v));
+        } else {
+            v.name = values[it->second].name;
+            values[it->second] = std::move(v);
+        }
+    };
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const auto line = TrimRight(lines[i]);
+        if (TrimLeft(line).empty() || line.front() == ';') continue;
+
+        if (line.front() == '[') {
+            if (line.back() != ']') return fail(i, "Schlüsselzeile ohne \"]\"");
+            const auto inner = line.substr(1, line.size() - 2);
+            if (!inner.empty() && inner.front() == '-')
+                return fail(i, "Löschanweisungen sind nicht erlaubt");
+            if (!StartsWithNoCase(inner, kRoot))
+                return fail(i, "Schlüssel außerhalb von " + std::string(kRoot));
+            auto rest = inner.substr(kRoot.size());
+            if (!rest.empty()) {
+                if (rest.front() != '\\')
+                    return fail(i, "Schlüssel außerhalb von " + std::string(kRoot));
+                rest.remove_prefix(1);
+                const auto path = NormalizeKeyPath(rest);
+                if (rest.empty() || !path || *path != rest) return fail(i, "leerer Schlüsselname");
+            }
+            openKey(std::string(rest));
+            continue;
+        }
+
+        if (line.front() != '"' && line.front() != '@') return fail(i, "unbekannte Zeile");
+        if (!current) return fail(i, "Wert vor dem ersten Schlüssel");
+        std::size_t pos = 0;
+        std::string name;
+        if (line.front() == '@') {
+            pos = 1;
+        } else if (!ParseQuoted(line, pos, name)) {
+            return fail(i, "Wertname nicht richtig in Anführungszeichen");
+        }
+        if (pos >= line.size() || line[pos] != '=')
+            return fail(i, "\"=\" fehlt nach dem Wertnamen");
+        ++pos;
+        const auto data = line.substr(pos);
+
+        if (!data.empty() && data.front() == '"') {
+            std::size_t p = 0;
+            std::string textValue;
+            if (!ParseQuoted(data, p, textValue) || p != data.size())
+                return fail(i, "Text nicht richtig in Anführungszeichen");
+            addValue(Value::Text(std::move(name), std::move(textValue)));
+        } else if (StartsWithNoCase(data, "dword:")) {
+            const auto number = ParseHexNumber(data.substr(6));
+            if (!number) return fail(i, "ungültige Zahl nach \"dword:\"");
+            addValue(Value::Dword(std::move(name), *number));
+        } else if (StartsWithNoCase(data, "hex")) {
+            const std::size_t first = i;
+            std::uint32_t type = REG_BINARY;
+            std::size_t colon = 3;
+            if (data.size() > 3 && data[3] == '(') {
+                const auto close = data.find(')', 4);
+                if (close == std::string_view::npos) return fail(i, "\")\" fehlt nach \"hex(\"");
+                const auto t = ParseHexNumber(data.substr(4, close - 4));
+                if (!t) return fail(i, "ungültiger Typ in \"hex(...)\"");
+                type = *t;
+                colon = close + 1;
+            }
+            if (colon >= data.size() || data[colon] != ':')
+                return fail(i, "\":\" fehlt nach \"hex\"");
+            // The raw text keeps the line as written (trailing white space too) so
+            // the value is written back unchanged - but for CRs at its end: written
+            // before the line feed they would read as the line end next time.
+            const auto keptLine = [](std::string_view l) {
+                while (!l.empty() && l.back() == '\r')
+                    l.remove_suffix(1);
+                return l;
+            };
+            std::string raw(
+                keptLine(lines[i].substr(static_cast<std::size_t>(data.data() - lines[i].data()))));
+            std::string list(data.substr(colon + 1));
+            auto continues = [](const std::string& s) {
+                const auto t = TrimRight(s);
+                return !t.empty() && t.back() == '\\';
+            };
+            while (continues(list)) {
+                // In place: a copy of the list for every continuation line made a
+                // long value quadratic to read.
+                list.resize(TrimRight(list).size() - 1); // the white space and the '\\'
+                if (i + 1 >= lines.size()) return fail(first, "Fortsetzungszeile fehlt");
+                ++i;
+                raw += '\n';
+                raw += keptLine(lines[i]);
+                list += TrimRight(TrimLeft(lines[i]));
+            }
+            Value v;
+            v.name = std::move(name);
+            v.form = Value::Form::Hex;
+            v.type = type;
+            v.raw = std::move(raw);
+            if (!ParseByteList(list, v.bytes)) return fail(first, "ungültige Bytes in \"hex\"");
+            addValue(std::move(v));
+        } else if (data == "-") {
+            return fail(i, "Löschanweisungen sind nicht erlaubt");
+        } else {
+            return fail(i, "unbekannter Werttyp");
+        }
+    }
+    result.ok = true;
+    result.hive = Hive(std::move(keys));
+    return result;
+}
+
+std::string Serialize(const Hive& hive)
+{
+    std::string out(kHeader);
+    out += "\n\n";
+    for (const auto& key : hive.Keys()) {
+        out += '[';
+        out += kRoot;
+        if (!key.path.empty()) {
+            out += '\\';
+            out += key.path;
+        }
+        out += "]\n";
+        for (const auto& v : key.values) {
+            out += v.name.empty() ? std::string("@") : Quote(v.name);
+            out += '=';
+            switch (v.form) {
+            case Value::Form::Text:
+                out += Quote(v.text);
+                break;
+            case Value::Form::Dword:
+                out += "dword:" + HexNumber(v.dword, 8);
+                break;
+            case Value::Form::Hex:
+                out += v.raw;
+                break;
+            }
+            out += '\n';
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+} // namespace plat::regfile

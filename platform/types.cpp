@@ -1,5 +1,0 @@
-#include "types.h"
-
-#include "codepage.h"
-
-Exception::Exception(String message) : message_(std::move(message)), utf8_(ToUtf8(message_)) {}
