@@ -9,9 +9,22 @@
 MERGE_PLACES=(--csv-datei master.csv --ausgabepfad out/ --sicherungspfad bak/ --export-datei export.csv)
 
 # merge_case_args FIXTURE_DIR: sets the array case_args to that case's options (as
-# tst_merge_cases runs it).
+# tst_merge_cases runs it): from the fixture's file `options`, one a line, "--name
+# value" or "--name" alone, where the fixture has one.
 merge_case_args() {
-    local name
+    local name line
+    case_args=()
+    if [ -f "$1/options" ]; then
+        while IFS= read -r line || [ -n "$line" ]; do
+            line=${line%$'\r'}
+            [ -n "$line" ] || continue
+            case $line in
+            *' '*) case_args+=("${line%% *}" "${line#* }") ;;
+            *) case_args+=("$line") ;;
+            esac
+        done <"$1/options"
+        return 0
+    fi
     name=$(basename "$1")
     declare -A modus=([duplicate_overwrite]=0 [last_line_lone_cr]=0 [overwrite_non_number]=0
         [record_lines]=0 [record_lines_quoted]=0 [duplicate_subtract]=2
