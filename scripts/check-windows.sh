@@ -44,7 +44,9 @@ for msi in build-win32/Morvek-CSV.msi build-win64/Morvek-CSV-x64.msi; do
     [ -s "$ROOT/$msi" ] || fail "$msi fehlt"
 done
 
-# The same bytes as the Linux build on every merge fixture (as tst_merge_cases runs them).
+# The same bytes as the Linux build on every merge fixture, with the fixture's own
+# arguments (its file "options", one option a line: "--name value" or "--name"), as
+# tst_merge_cases runs them.
 LINUX="$ROOT/build/bin/morvek-abgleich"
 WINE="$ROOT/build-win64/wine-run.sh"
 if [ -x "$LINUX" ] && [ -x "$WINE" ]; then

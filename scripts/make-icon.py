@@ -1,30 +1,22 @@
 #!/usr/bin/env python3
-"""Writes shell/res/morvek-csv.ico: the program's icon, the yellow frame of the
-tray animation as shell/TrayImages.cpp draws it (32 x 32, 32-bit with alpha)."""
-import math
+"""Writes the program's icon (32 x 32, 32-bit with alpha) to the file given: the
+yellow frame of the tray animation, from the rows of shell/res/picture.inc, which
+shell/TrayImages.cpp draws as well. The Windows build runs it (shell/CMakeLists.txt).
+    scripts/make-icon.py OUT.ico"""
 import pathlib
 import struct
+import sys
 
 SIZE = 32
-BAND = 0xF5D21E
+COLOURS = {".": 0, "#": 0xFFF5D21E, "o": 0xFF5A4A10, "*": 0xFF1E4FD8}  # yellow band
 
 
-def pixels():
-    px = [0] * (SIZE * SIZE)
-    for y in range(SIZE):
-        for x in range(SIZE):
-            distance = abs(x + y - (SIZE - 1)) / math.sqrt(2.0)
-            if distance <= 6.0:
-                px[y * SIZE + x] = 0xFF000000 | BAND
-            elif distance <= 7.2:
-                px[y * SIZE + x] = 0xFF5A4A10
-    for centre in range(5, SIZE, 7):
-        cx, cy = centre, SIZE - 1 - centre
-        for y in range(cy - 2, cy + 3):
-            for x in range(cx - 2, cx + 3):
-                if 0 <= x < SIZE and 0 <= y < SIZE and (x - cx) ** 2 + (y - cy) ** 2 <= 5:
-                    px[y * SIZE + x] = 0xFF1E4FD8
-    return px
+def pixels(picture):
+    rows = [line.strip().rstrip(",").strip('"') for line in picture.read_text().splitlines()
+            if line.startswith('"')]
+    if len(rows) != SIZE or any(len(row) != SIZE for row in rows):
+        sys.exit(f"{picture}: not {SIZE} rows of {SIZE} pixels")
+    return [COLOURS[c] for row in rows for c in row]
 
 
 def ico(px):
@@ -39,5 +31,7 @@ def ico(px):
     return directory + image
 
 
-out = pathlib.Path(__file__).resolve().parent.parent / "shell/res/morvek-csv.ico"
-out.write_bytes(ico(pixels()))
+if len(sys.argv) != 2:
+    sys.exit(__doc__)
+picture = pathlib.Path(__file__).resolve().parent.parent / "shell/res/picture.inc"
+pathlib.Path(sys.argv[1]).write_bytes(ico(pixels(picture)))

@@ -39,6 +39,15 @@ wineserver -p
 # output they inherit open while the server lives: started here on /dev/null, not
 # on the pipe that CTest reads a test program's output from.
 "$BUILD/wine-run.sh" cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
+# The same for Wine's desktop process, which the first program with a window starts
+# and which lives as long as a program uses the desktop: were that a test, CTest would
+# wait for the test's output until its time limit. morvek-test-desktop.exe holds the
+# desktop for the whole run (ended with the server).
+DESKTOP_READY="$(mktemp -u)"
+"$BUILD/wine-run.sh" "$BUILD/bin/morvek-test-desktop.exe" "Z:$DESKTOP_READY" \
+    </dev/null >/dev/null 2>&1 &
+for _ in $(seq 600); do [ -e "$DESKTOP_READY" ] && break; sleep 0.1; done
+rm -f "$DESKTOP_READY"
 status=0
 ctest --test-dir "$BUILD" --output-on-failure --timeout 300 -j "$JOBS" "$@" || status=$?
 if [ $# -eq 0 ]; then

@@ -9,31 +9,15 @@
 MERGE_PLACES=(--csv-datei master.csv --ausgabepfad out/ --sicherungspfad bak/ --export-datei export.csv)
 
 # merge_case_args FIXTURE_DIR: sets the array case_args to that case's options (as
-# tst_merge_cases runs it): from the fixture's file `options`, one a line, "--name
-# value" or "--name" alone, where the fixture has one.
+# the fixture test runs it), from the fixture's file `options`: one a line, "--name
+# value" or "--name" alone.
 merge_case_args() {
-    local name line
+    local option value
     case_args=()
-    if [ -f "$1/options" ]; then
-        while IFS= read -r line || [ -n "$line" ]; do
-            line=${line%$'\r'}
-            [ -n "$line" ] || continue
-            case $line in
-            *' '*) case_args+=("${line%% *}" "${line#* }") ;;
-            *) case_args+=("$line") ;;
-            esac
-        done <"$1/options"
-        return 0
-    fi
-    name=$(basename "$1")
-    declare -A modus=([duplicate_overwrite]=0 [last_line_lone_cr]=0 [overwrite_non_number]=0
-        [record_lines]=0 [record_lines_quoted]=0 [duplicate_subtract]=2
-        [subtract_bad_master]=2 [mode_none]=-1)
-    case_args=(--modus "${modus[$name]:-1}" --dezimaltrenner ,)
-    case $name in
-    quoted_match | both_bad_quoted | record_lines_quoted) case_args+=(--anfuehrzeichen) ;;
-    comma_separator) case_args=(--modus 1 --trennzeichen , --dezimaltrenner .) ;;
-    esac
+    while IFS=' ' read -r option value || [ -n "$option" ]; do
+        if [ -n "$option" ]; then case_args+=("$option"); fi
+        if [ -n "$value" ]; then case_args+=("$value"); fi
+    done <"$1/options"
 }
 
 # prepare_merge_case FIXTURE_DIR DIR: the case's files in DIR as the merge finds them.

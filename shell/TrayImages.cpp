@@ -1,39 +1,42 @@
 #include "shell/TrayImages.h"
 
-#include <cmath>
-#include <cstdlib>
+#include <cstddef>
+
+namespace {
+
+// The picture's rows, as the program's icon has them too (scripts/make-icon.py).
+constexpr const char* kRows[] = {
+#include "shell/res/picture.inc"
+};
+constexpr int kSize = 32;
+static_assert(sizeof kRows / sizeof kRows[0] == kSize);
+
+} // namespace
 
 TPixelImage DrawBandImage(std::uint32_t bandColour)
 {
-    constexpr int kSize = 32;
     constexpr std::uint32_t kOpaque = 0xFF000000u;
-    constexpr std::uint32_t kOutline = 0xFF5A4A10u;
-    constexpr std::uint32_t kBlue = 0xFF1E4FD8u;
     TPixelImage image;
     image.Width = kSize;
     image.Height = kSize;
     image.Pixels.assign(kSize * kSize, 0u); // transparent
-    // The band runs from the lower left to the upper right corner: its centre line is
-    // x + y = 31, half width 7 pixels, with a darker outline.
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
-            const double distance = std::abs(x + y - (kSize - 1)) / std::sqrt(2.0);
             std::uint32_t& pixel = image.Pixels[static_cast<std::size_t>(y * kSize + x)];
-            if (distance <= 6.0)
+            switch (kRows[y][x]) {
+            case '#':
                 pixel = kOpaque | bandColour;
-            else if (distance <= 7.2)
-                pixel = kOutline;
+                break;
+            case 'o':
+                pixel = 0xFF5A4A10u;
+                break;
+            case '*':
+                pixel = 0xFF1E4FD8u;
+                break;
+            default:
+                break;
+            }
         }
-    }
-    // Blue dot marks along the centre line.
-    for (int centre = 5; centre < kSize; centre += 7) {
-        const int cx = centre;
-        const int cy = kSize - 1 - centre;
-        for (int y = cy - 2; y <= cy + 2; ++y)
-            for (int x = cx - 2; x <= cx + 2; ++x)
-                if (x >= 0 && y >= 0 && x < kSize && y < kSize &&
-                    (x - cx) * (x - cx) + (y - cy) * (y - cy) <= 5)
-                    image.Pixels[static_cast<std::size_t>(y * kSize + x)] = kBlue;
     }
     return image;
 }

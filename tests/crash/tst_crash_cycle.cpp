@@ -28,15 +28,8 @@ namespace {
 
 const std::string kOldExport = "alter Export\r\n";
 
-std::optional<std::string> Read(const fs::path& path)
-{
-    return testsupport::TryReadFileBytes(path);
-}
-
-void Write(const fs::path& path, const std::string& content)
-{
-    testsupport::WriteFileBytes(path, content);
-}
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 // A master list big enough that the merge writes its output in several pieces,
 // and records out of list order (so the merge also writes "__temp.txt"), with
@@ -85,9 +78,9 @@ protected:
     fs::path Fresh(const std::string& name)
     {
         const fs::path root = base_ / name;
-        Write(Device(root), TheLists().records);
-        Write(root / "master.csv", TheLists().master);
-        Write(root / "export.csv", kOldExport);
+        WriteBytes(Device(root), TheLists().records);
+        WriteBytes(root / "master.csv", TheLists().master);
+        WriteBytes(root / "export.csv", kOldExport);
         fs::create_directories(root / "Sicherung");
         fs::create_directories(root / "Ausgabe");
         return root;
@@ -130,7 +123,7 @@ protected:
         ::waitpid(pid, &status, 0);
         outcome.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        outcome.out = Read(out).value_or("");
+        outcome.out = ReadBytes(out).value_or("");
         fs::remove(out);
         return outcome;
     }
@@ -139,12 +132,12 @@ protected:
     void CheckAfterKill(const fs::path& root, const Done& done)
     {
         const std::string& records = TheLists().records;
-        EXPECT_EQ(Read(root / "master.csv"), TheLists().master);
-        const auto exported = Read(root / "export.csv");
+        EXPECT_EQ(ReadBytes(root / "master.csv"), TheLists().master);
+        const auto exported = ReadBytes(root / "export.csv");
         ASSERT_TRUE(exported) << "the export file is missing";
         EXPECT_TRUE(*exported == kOldExport || *exported == done.exported)
             << "partial export file of " << exported->size() << " bytes";
-        const auto onDevice = Read(Device(root));
+        const auto onDevice = ReadBytes(Device(root));
         if (onDevice) {
             EXPECT_EQ(*onDevice, records);
         }
@@ -157,14 +150,14 @@ protected:
             EXPECT_TRUE((name[0] == '~' || name.rfind("Inventur", 0) == 0) &&
                         name.compare(name.size() - 4, 4, ".txt") == 0)
                 << name;
-            EXPECT_EQ(Read(entry.path()), records) << name;
+            EXPECT_EQ(ReadBytes(entry.path()), records) << name;
         }
         bool pending = false;
         for (const auto& entry : fs::directory_iterator(root / "Ausgabe")) {
             const std::string name = entry.path().filename().string();
             if (name == "~Inventur.txt") {
                 pending = true;
-                EXPECT_EQ(Read(entry.path()), records);
+                EXPECT_EQ(ReadBytes(entry.path()), records);
             } else {
                 EXPECT_TRUE(name == "_temp.txt" || name == "__temp.txt" ||
                             name == "Nicht_angelegt.CSV" || name[0] == '.')
@@ -179,15 +172,15 @@ protected:
     void CheckAfterRestart(const fs::path& root, const Done& done)
     {
         CheckAfterKill(root, done);
-        EXPECT_EQ(Read(root / "export.csv"), done.exported);
+        EXPECT_EQ(ReadBytes(root / "export.csv"), done.exported);
         EXPECT_FALSE(fs::exists(Device(root)));
         EXPECT_FALSE(fs::exists(root / "Ausgabe" / "~Inventur.txt"));
         int merged = 0;
         for (const auto& entry : fs::directory_iterator(root / "Sicherung"))
             merged += entry.path().filename().string().rfind("Inventur", 0) == 0;
         EXPECT_EQ(merged, 1) << "record files moved out of the output folder";
-        EXPECT_EQ(Read(root / "Ausgabe" / "Nicht_angelegt.CSV"), done.side);
-        EXPECT_EQ(Read(root / "Ausgabe" / "__temp.txt"), done.rewind);
+        EXPECT_EQ(ReadBytes(root / "Ausgabe" / "Nicht_angelegt.CSV"), done.side);
+        EXPECT_EQ(ReadBytes(root / "Ausgabe" / "__temp.txt"), done.rewind);
     }
 
     // The cycle without a crash: the files every other run must end with.
@@ -197,9 +190,9 @@ protected:
         const Outcome run = Cycle(clean);
         EXPECT_EQ(run.status, 0);
         Done done;
-        done.exported = Read(clean / "export.csv").value_or("");
-        done.side = Read(clean / "Ausgabe" / "Nicht_angelegt.CSV").value_or("-");
-        done.rewind = Read(clean / "Ausgabe" / "__temp.txt").value_or("-");
+        done.exported = ReadBytes(clean / "export.csv").value_or("");
+        done.side = ReadBytes(clean / "Ausgabe" / "Nicht_angelegt.CSV").value_or("-");
+        done.rewind = ReadBytes(clean / "Ausgabe" / "__temp.txt").value_or("-");
         done.steps = run.status == 0 ? std::stol(run.out) : 0;
         return done;
     }

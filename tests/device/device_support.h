@@ -48,20 +48,9 @@ private:
     fs::path previous_;
 };
 
-inline void WriteText(const fs::path& file, const std::string& content)
-{
-    testsupport::WriteFileBytes(file, content);
-}
-
-inline std::optional<std::string> ReadText(const fs::path& file)
-{
-    return testsupport::TryReadFileBytes(file);
-}
-
-inline std::string Fixture(const std::string& name)
-{
-    return ReadText(fs::path(MORVEK_TEST_DATA) / "device" / name).value_or("");
-}
+using testsupport::Fixture;
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 // The names in a folder, in name order.
 inline std::vector<std::string> Names(const fs::path& folder)

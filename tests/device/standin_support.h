@@ -39,7 +39,7 @@ protected:
     {
         const fs::path folder = devices / name;
         fs::create_directories(folder);
-        if (!content.empty()) WriteText(folder / relativePath, content);
+        if (!content.empty()) WriteBytes(folder / relativePath, content);
         return folder;
     }
 

@@ -7,16 +7,6 @@
 
 namespace mergetest {
 
-std::optional<std::string> ReadBytes(const fs::path& path)
-{
-    return testsupport::TryReadFileBytes(path);
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes)
-{
-    testsupport::WriteFileBytes(path, bytes);
-}
-
 void RecordingHost::Message(const String& text)
 {
     messages.push_back(ToUtf8(text));
@@ -46,7 +36,7 @@ MergeSettings Scratch::Settings() const
 
 fs::path DataDir()
 {
-    return fs::path(MORVEK_TEST_DATA) / "merge";
+    return testsupport::FixturePath("merge");
 }
 
 } // namespace mergetest

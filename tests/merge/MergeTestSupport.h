@@ -1,7 +1,8 @@
-// Shared helpers of the merge tests: a scratch folder, whole-file reads and writes,
-// a host that records the message boxes, and a lock held by another process.
+// Shared helpers of the merge tests: a scratch folder, a host that records the
+// message boxes, and a lock held by another process.
 #pragma once
 
+#include "file_bytes.h"
 #include "merge/MergeRun.h"
 #include "other_process.h"
 #include "platform/core/types.h"
@@ -16,8 +17,8 @@ namespace mergetest {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> ReadBytes(const fs::path& path);
-void WriteBytes(const fs::path& path, const std::string& bytes);
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 // Records every message box (as UTF-8) and whether the main window was closed.
 class RecordingHost : public IMergeHost {

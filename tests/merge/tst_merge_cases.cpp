@@ -1,4 +1,8 @@
 // Byte-exact merge runs, one row per fixture folder in tests/data/merge/<row>/:
+//   options              the run's settings as morvek-abgleich takes them, one option
+//                        a line ("--modus 1", "--anfuehrzeichen", "--trennzeichen ,",
+//                        "--dezimaltrenner ,"); scripts/check-windows.sh gives them to
+//                        the Windows build's program
 //   master.csv           the master CSV
 //   record.txt           the record file, placed in the output folder as "~Daten.txt"
 //   export_before.csv    (optional) the export file before the run
@@ -11,66 +15,85 @@
 #include "MergeTestSupport.h"
 
 #include "merge/MergeRun.h"
+#include "platform/core/codepage.h"
 #include "platform/core/sysutils.h"
 
 #include <gtest/gtest.h>
 
-#include <ostream>
+#include <set>
+#include <sstream>
 
 using namespace mergetest;
 
 namespace {
 
-struct CaseRow {
-    const char* name;
-    int Modus;
-    bool Anfuehrzeichen;
-    const char16_t* Trennzeichen;
-    char16_t decimal;
+const char* const kRows[] = {
+    "in_order",
+    "key_behind",
+    "duplicate_add",
+    "duplicate_overwrite",
+    "duplicate_subtract",
+    "missing_key",
+    "last_line_no_break",
+    "last_line_lone_cr",
+    "further_fields",
+    "quoted_match",
+    "add_bad_device",
+    "subtract_bad_master",
+    "both_bad_quoted",
+    "overwrite_non_number",
+    "mode_none",
+    "lf_and_separatorless_lines",
+    "empty_key_at_end",
+    "all_dropped",
+    "empty_record_file",
+    "record_lines",
+    "record_lines_quoted",
+    "comma_separator",
 };
 
-void PrintTo(const CaseRow& row, std::ostream* os)
+// Takes a fixture's options into the settings, with morvek-abgleich's defaults for
+// what they leave out (mode 0, separator ";"). The decimal separator is required, so
+// that no fixture depends on the regional settings of the machine. Empty when they
+// are usable, else what is wrong.
+std::string ApplyOptions(const std::string& text, MergeSettings& settings, char16_t& decimal)
 {
-    *os << row.name;
+    bool haveDecimal = false;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) continue;
+        const std::size_t space = line.find(' ');
+        const std::string name = line.substr(0, space);
+        const String value =
+            space == std::string::npos ? String() : FromUtf8(line.substr(space + 1));
+        if (name == "--anfuehrzeichen" && space == std::string::npos) {
+            settings.Anfuehrzeichen = true;
+        } else if (name == "--modus" &&
+                   (value == u"-1" || value == u"0" || value == u"1" || value == u"2")) {
+            settings.Modus = std::stoi(ToUtf8(value));
+        } else if (name == "--trennzeichen" && value.size() == 1) {
+            settings.Trennzeichen = value;
+        } else if (name == "--dezimaltrenner" && value.size() == 1) {
+            decimal = value[0];
+            haveDecimal = true;
+        } else {
+            return "unusable option line \"" + line + "\"";
+        }
+    }
+    return haveDecimal ? std::string() : "no --dezimaltrenner";
 }
 
-const CaseRow kRows[] = {
-    // name                          Modus quoted sep    decimal
-    {"in_order", 1, false, u";", u','},
-    {"key_behind", 1, false, u";", u','},
-    {"duplicate_add", 1, false, u";", u','},
-    {"duplicate_overwrite", 0, false, u";", u','},
-    {"duplicate_subtract", 2, false, u";", u','},
-    {"missing_key", 1, false, u";", u','},
-    {"last_line_no_break", 1, false, u";", u','},
-    {"last_line_lone_cr", 0, false, u";", u','},
-    {"further_fields", 1, false, u";", u','},
-    {"quoted_match", 1, true, u";", u','},
-    {"add_bad_device", 1, false, u";", u','},
-    {"subtract_bad_master", 2, false, u";", u','},
-    {"both_bad_quoted", 1, true, u";", u','},
-    {"overwrite_non_number", 0, false, u";", u','},
-    {"mode_none", -1, false, u";", u','},
-    {"lf_and_separatorless_lines", 1, false, u";", u','},
-    {"empty_key_at_end", 1, false, u";", u','},
-    {"all_dropped", 1, false, u";", u','},
-    {"empty_record_file", 1, false, u";", u','},
-    {"record_lines", 0, false, u";", u','},
-    {"record_lines_quoted", 0, true, u";", u','},
-    {"comma_separator", 1, false, u",", u'.'},
-};
-
-class MergeCase : public ::testing::TestWithParam<CaseRow> {
+class MergeCase : public ::testing::TestWithParam<const char*> {
 protected:
     void TearDown() override { FormatSettings().DecimalSeparator = u'.'; }
 };
 
 TEST_P(MergeCase, WritesExactBytes)
 {
-    const CaseRow& row = GetParam();
-    const fs::path data = DataDir() / row.name;
+    const fs::path data = DataDir() / GetParam();
     auto fixture = [&](const char* name) { return ReadBytes(data / name); };
     ASSERT_TRUE(fixture("master.csv")) << data;
+    ASSERT_TRUE(fixture("options")) << data;
 
     Scratch dir;
     const std::string master = *fixture("master.csv");
@@ -82,11 +105,11 @@ TEST_P(MergeCase, WritesExactBytes)
     const auto rewindBefore = fixture("rewind_before.txt");
     if (rewindBefore) WriteBytes(dir.Out("__temp.txt"), *rewindBefore);
 
-    FormatSettings().DecimalSeparator = row.decimal;
     MergeSettings settings = dir.Settings();
-    settings.Modus = row.Modus;
-    settings.Anfuehrzeichen = row.Anfuehrzeichen;
-    settings.Trennzeichen = row.Trennzeichen;
+    char16_t decimal = u'.';
+    const std::string problem = ApplyOptions(*fixture("options"), settings, decimal);
+    ASSERT_EQ(problem, "") << data / "options";
+    FormatSettings().DecimalSeparator = decimal;
     TStringList keys;
     TStringList quantities;
     RecordingHost host;
@@ -109,6 +132,15 @@ TEST_P(MergeCase, WritesExactBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MergeCase, ::testing::ValuesIn(kRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param); });
+
+// A fixture folder without a row would be run by scripts/check-windows.sh only.
+TEST(MergeCases, EveryFixtureFolderHasARow)
+{
+    std::set<std::string> folders;
+    for (const auto& entry : fs::directory_iterator(DataDir()))
+        if (entry.is_directory()) folders.insert(entry.path().filename().string());
+    EXPECT_EQ(folders, std::set<std::string>(std::begin(kRows), std::end(kRows)));
+}
 
 } // namespace

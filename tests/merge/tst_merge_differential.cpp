@@ -233,15 +233,27 @@ private:
     std::mt19937 rng_;
 };
 
-TEST(MergeDifferential, GeneratedCases)
+// 3000 generated cases in shards, every kShards-th case one shard's: the shards run
+// side by side and each stays far inside its time limit on a loaded machine. Each
+// shard draws the whole sequence, so the cases are the same whatever their number.
+constexpr int kGeneratedCases = 3000;
+constexpr int kShards = 6;
+
+class MergeDifferentialGenerated : public ::testing::TestWithParam<int> {};
+
+TEST_P(MergeDifferentialGenerated, Cases)
 {
     TwoFolders dirs;
     Generator gen(20240611);
-    for (int i = 0; i < 3000; ++i) {
-        ExpectSame(gen.Make(12, 8), dirs, "case " + std::to_string(i));
+    for (int i = 0; i < kGeneratedCases; ++i) {
+        const Case c = gen.Make(12, 8);
+        if (i % kShards != GetParam()) continue;
+        ExpectSame(c, dirs, "case " + std::to_string(i));
         if (HasFailure()) return;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shard, MergeDifferentialGenerated, ::testing::Range(0, kShards));
 
 TEST(MergeDifferential, LargerLists)
 {

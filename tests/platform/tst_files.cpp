@@ -22,11 +22,11 @@ protected:
     std::string Path(const std::string& name) const { return root_ + name; }
     void Write(const std::string& name, const std::string& content) const
     {
-        testsupport::WriteFileBytes(Path(name), content);
+        testsupport::WriteBytes(Path(name), content);
     }
     std::string Read(const std::string& name) const
     {
-        return testsupport::ReadFileBytes(Path(name));
+        return testsupport::ReadBytes(Path(name)).value_or("");
     }
     testsupport::TScratchFolder scratch_{"morvek-files"};
     fs::path dir_ = scratch_.path();

@@ -23,11 +23,11 @@ public:
     std::string P(const std::string& name) const { return (root_ / name).string(); }
     void Write(const std::string& name, const std::string& content) const
     {
-        testsupport::WriteFileBytes(root_ / name, content);
+        testsupport::WriteBytes(root_ / name, content);
     }
     std::string Read(const std::string& name) const
     {
-        return testsupport::ReadFileBytes(root_ / name);
+        return testsupport::ReadBytes(root_ / name).value_or("");
     }
     testsupport::TScratchFolder scratch_{"morvek-fileswin"};
     fs::path root_ = scratch_.path();

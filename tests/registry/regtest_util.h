@@ -2,9 +2,10 @@
 #pragma once
 
 #include "file_bytes.h"
-#include "platform/registry/registry.h"
 #include "platform/registry/filestore.h"
+#include "platform/registry/registry.h"
 #include "registry/Formposreg.h"
+#include "registry_values.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +17,10 @@
 
 namespace regtest {
 
-inline std::string ReadBytes(const std::string& path)
-{
-    return testsupport::ReadFileBytes(path);
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    testsupport::WriteFileBytes(path, bytes);
-}
+using testsupport::Fixture;
+using testsupport::ReadBytes;
+using testsupport::ValueLine;
+using testsupport::WriteBytes;
 
 // A store that cannot be read: every key reads as absent and none opens for
 // writing, loads keep the value they were given, a save reports success.
@@ -43,35 +39,11 @@ inline void ExpectReadsAsEmpty(const String& key)
     EXPECT_TRUE(store.SaveString(key, u"Pfad", u"neu"));
 }
 
-inline std::string Fixture(const std::string& name)
-{
-    return ReadBytes(std::string(MORVEK_TEST_DATA) + "/registry/" + name);
-}
-
 inline unsigned Mode(const std::string& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return 0;
     return st.st_mode & 07777;
-}
-
-// The line of a value in the store's text ("\"Name\"=..."), or empty when the
-// section holds no such value. `section` is the key path below the root.
-inline std::string ValueLine(const std::string& text, const std::string& section,
-                             const std::string& name)
-{
-    std::istringstream in(text);
-    std::string line;
-    bool inSection = false;
-    const std::string header = "[HKEY_CURRENT_USER\\" + section + "]";
-    while (std::getline(in, line)) {
-        if (!line.empty() && line[0] == '[') {
-            inSection = line == header;
-            continue;
-        }
-        if (inSection && line.rfind("\"" + name + "\"=", 0) == 0) return line;
-    }
-    return {};
 }
 
 // A store file in a fresh temporary folder, used for the duration of a test.
@@ -91,7 +63,7 @@ protected:
         scratch_.reset();
     }
     void Seed(const std::string& text) { WriteBytes(path_, text); }
-    std::string Text() const { return ReadBytes(path_); }
+    std::string Text() const { return ReadBytes(path_).value_or(""); }
 
     std::unique_ptr<testsupport::TScratchFolder> scratch_;
     std::string dir_;

@@ -8,8 +8,8 @@
 #include "file_bytes.h"
 #include "platform/core/codepage.h"
 #include "platform/core/dialogs.h"
-#include "platform/registry/registry.h"
 #include "platform/registry/filestore.h"
+#include "platform/registry/registry.h"
 #include "platform/ui/testing.h"
 #include "registry_values.h"
 #include "scratch_folder.h"
@@ -51,33 +51,11 @@ public:
     std::int32_t Close(std::int32_t) override { return 1; }
 };
 
-// The path is UTF-8 (the names in the tests), whatever the system's 8-bit code page.
-inline std::string ReadBytes(const std::string& path)
-{
-    return testsupport::ReadFileBytes(fs::path(std::u8string(path.begin(), path.end())));
-}
-
-inline std::string Fixture(const std::string& name)
-{
-    return ReadBytes(std::string(MORVEK_TEST_DATA) + "/shell/" + name);
-}
-
-// The value lines of one key of the store, in file order.
-inline std::vector<std::string> ValueLines(const std::string& text, const std::string& keyPath)
-{
-    std::istringstream in(text);
-    std::string line;
-    std::vector<std::string> lines;
-    bool inKey = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line[0] == '[') {
-            inKey = line == "[HKEY_CURRENT_USER\\" + keyPath + "]";
-            continue;
-        }
-        if (inKey && !line.empty()) lines.push_back(line);
-    }
-    return lines;
-}
+using testsupport::Fixture;
+using testsupport::ReadBytes;
+using testsupport::Utf8Path;
+using testsupport::ValueLines;
+using testsupport::WriteBytes;
 
 inline const std::string kStartwerte = "Software\\Varnholt\\Morvek_CSV\\Startwerte";
 inline const std::string kForm15Key = "Software\\Varnholt\\Morvek_CSV\\Forms\\Form15";
@@ -191,8 +169,8 @@ protected:
     }
     void LeaveStore() override { plat::SetRegistryFileForTesting(""); }
 
-    void Seed(const std::string& text) { testsupport::WriteFileBytes(store_, text); }
-    std::string Store() const { return ReadBytes(store_); }
+    void Seed(const std::string& text) { WriteBytes(Utf8Path(store_), text); }
+    std::string Store() const { return ReadBytes(Utf8Path(store_)).value_or(""); }
     std::vector<std::string> Startwerte() const { return ValueLines(Store(), kStartwerte); }
 
     std::string store_;

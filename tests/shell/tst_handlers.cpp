@@ -36,9 +36,12 @@ protected:
     }
     void Write(const std::string& name, const std::string& bytes)
     {
-        testsupport::WriteFileBytes(dir_ + "/" + name, bytes);
+        WriteBytes(Utf8Path(dir_ + "/" + name), bytes);
     }
-    std::string Read(const std::string& name) const { return ReadBytes(dir_ + "/" + name); }
+    std::string Read(const std::string& name) const
+    {
+        return ReadBytes(Utf8Path(dir_ + "/" + name)).value_or("");
+    }
 };
 
 TEST_F(Handlers, TheMergeUsesTheModeTheControlHoldsNotTheSavedOne)

@@ -23,7 +23,7 @@ TEST_F(Settings, FirstStartOnAnEmptyStoreWritesTheFiveDefaultsAndEmptiesEveryTex
 
 TEST_F(Settings, EveryValueReachesItsControl)
 {
-    Seed(Fixture("full.reg"));
+    Seed(Fixture("shell/full.reg"));
     TForm15& f = Build();
     EXPECT_EQ(f.InstallDir, u"/opt/morvek");
     EXPECT_EQ(f.Verzeichnis, u"/daten");
@@ -39,12 +39,12 @@ TEST_F(Settings, EveryValueReachesItsControl)
     EXPECT_EQ(f.Modus.ItemIndex(), 2);
     EXPECT_EQ(f.Lockup_Datei.Text(), u"/daten/Lockup.txt");
     EXPECT_EQ(f.Lockup_Geraet.Text(), u"\\Daten\\Lockup.txt");
-    EXPECT_EQ(Store(), Fixture("full.reg")) << "a full store is only read";
+    EXPECT_EQ(Store(), Fixture("shell/full.reg")) << "a full store is only read";
 }
 
 TEST_F(Settings, KeyPresentButValuesMissingEmptiesTheSeparatorAndWritesNoText)
 {
-    Seed(Fixture("key_only.reg"));
+    Seed(Fixture("shell/key_only.reg"));
     TForm15& f = Build();
     EXPECT_EQ(f.Trennzeichen.Text(), u"");
     // Only the switches and the mode are written back, each with its design state.
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Settings, MistypedModeIsOverwrittenAtStartAndNonZeroSwitchIsSavedAsOne)
 {
-    Seed(Fixture("odd_values.reg"));
+    Seed(Fixture("shell/odd_values.reg"));
     TForm15& f = Build();
     EXPECT_TRUE(f.Nur_Geraet.Checked());
     EXPECT_EQ(f.Modus.ItemIndex(), 0);
@@ -108,13 +108,13 @@ TEST_F(Settings, MistypedModeIsOverwrittenAtStartAndNonZeroSwitchIsSavedAsOne)
 
 TEST_F(Settings, OkSavesTheTwelveValuesInItsOrder)
 {
-    Seed(Fixture("full.reg"));
+    Seed(Fixture("shell/full.reg"));
     TForm15& f = Build();
     f.Trennzeichen.SetText(u"|");
     f.Source_Datei.SetText(u"\\Gerät\\~ä.txt");
     // The store loses every value after the load, so each save appends its value
     // and the file shows the order of the saves.
-    Seed(Fixture("key_only.reg"));
+    Seed(Fixture("shell/key_only.reg"));
     Press(f.Button3);
     EXPECT_EQ(Startwerte(),
               (std::vector<std::string>{
@@ -146,11 +146,11 @@ TEST_P(MissingLibrary, ShowsOneMessageAndEndsWithoutTouchingTheSettings)
     const MissingCase c = GetParam();
     if (!c.communication) fs::remove(dir_ + "/Communication.dll");
     if (!c.gelmar) fs::remove(dir_ + "/Gelmar.dll");
-    Seed(Fixture("key_only.reg"));
+    Seed(Fixture("shell/key_only.reg"));
     TForm15& f = Build();
     EXPECT_EQ(boxes, c.messages);
     EXPECT_TRUE(app_->Terminated());
-    EXPECT_EQ(Store(), Fixture("key_only.reg")) << "nothing written";
+    EXPECT_EQ(Store(), Fixture("shell/key_only.reg")) << "nothing written";
     EXPECT_EQ(f.Trennzeichen.Text(), u";") << "nothing read";
     EXPECT_FALSE(TimerCounting(f.Timer1));
     app_->Run(); // returns at once
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"Garbage", [] { return std::string("Einstellungen\n\"Pfad\"=\n"); }},
         DamagedCase{"CutInsideAValue",
                     [] {
-                        const std::string full = Fixture("full.reg");
+                        const std::string full = Fixture("shell/full.reg");
                         return full.substr(0, full.find("/daten/ausgabe"));
                     }},
         DamagedCase{"Binary",
@@ -213,19 +213,19 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"Utf16",
                     [] {
                         std::string bytes = "\xFF\xFE";
-                        for (char c : Fixture("full.reg"))
+                        for (char c : Fixture("shell/full.reg"))
                             bytes += std::string{c, '\0'};
                         return bytes;
                     }},
         DamagedCase{"GarbageLineOf5MB",
-                    [] { return Fixture("full.reg") + std::string(5 << 20, '#') + "\n"; }}),
+                    [] { return Fixture("shell/full.reg") + std::string(5 << 20, '#') + "\n"; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A store file cut after a complete line: what it holds is read, and the values
 // written back at start only add to it.
 TEST_F(Settings, StoreCutAfterACompleteLineIsReadAsFarAsItGoes)
 {
-    const std::string full = Fixture("full.reg");
+    const std::string full = Fixture("shell/full.reg");
     const std::string cut = full.substr(0, full.find("\"Sicherungspfad\""));
     Seed(cut);
     TForm15& f = Build();

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpecialCase{"ValidButOver16MiB",
                     [](const std::string& p) {
                         std::ofstream(p, std::ios::binary)
-                            << Fixture("full.reg") << "[HKEY_CURRENT_USER\\Software\\Gross]\n"
+                            << Fixture("shell/full.reg") << "[HKEY_CURRENT_USER\\Software\\Gross]\n"
                             << "\"Gross\"=\"" << std::string(17 << 20, 'g') << "\"\n";
                     }}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -18,7 +18,7 @@ TEST_F(Window, ControlsStandWhereTheDefinitionPutsThem)
 {
     // A full store changes no caption or place.
     std::string full;
-    for (const std::string& line : ValueLines(Fixture("full.reg"), kStartwerte))
+    for (const std::string& line : ValueLines(Fixture("shell/full.reg"), kStartwerte))
         full += line + "\n";
     SeedStartwerte(full);
     TForm15& f = Build();

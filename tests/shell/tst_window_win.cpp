@@ -5,8 +5,6 @@
 #include "registry/Formposreg.h"
 #include "shell_support.h"
 
-#include <shellapi.h>
-
 namespace shelltest {
 namespace {
 

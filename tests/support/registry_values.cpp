@@ -5,6 +5,7 @@
 #include "platform/registry/registry.h"
 #include "registry_values_side.h"
 
+#include <sstream>
 #include <stdexcept>
 
 namespace testsupport {
@@ -50,6 +51,28 @@ std::string RegistryValueLine(const String& key, const std::string& name)
 {
     for (const plat::regfile::Value& value : detail::StoredValues(StorePath(key)))
         if (plat::regvalue::NamesEqual(value.name, name)) return Line(value);
+    return {};
+}
+
+std::vector<std::string> ValueLines(const std::string& text, const std::string& keyPath)
+{
+    std::istringstream in(text);
+    std::vector<std::string> lines;
+    bool inKey = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] == '[') {
+            inKey = line == "[HKEY_CURRENT_USER\\" + keyPath + "]";
+            continue;
+        }
+        if (inKey && !line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string ValueLine(const std::string& text, const std::string& keyPath, const std::string& name)
+{
+    for (const std::string& line : ValueLines(text, keyPath))
+        if (line.rfind("\"" + name + "\"=", 0) == 0) return line;
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include "platform/core/types.h"
 
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -18,5 +19,11 @@ void SetRegistryValues(const String& key, const std::string& lines);
 std::string RegistryValueLines(const String& key);
 // The line of one value (without "\n"); empty when the key does not hold it.
 std::string RegistryValueLine(const String& key, const std::string& name);
+
+// The same read from the text of a registry export (a store file, a fixture): the
+// value lines of the key HKEY_CURRENT_USER\<keyPath>, in file order; and the line of
+// one value, empty when the key holds no such value.
+std::vector<std::string> ValueLines(const std::string& text, const std::string& keyPath);
+std::string ValueLine(const std::string& text, const std::string& keyPath, const std::string& name);
 
 } // namespace testsupport

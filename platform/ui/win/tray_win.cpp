@@ -8,11 +8,6 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/testing.h"
 
-// <shellapi.h> names the registry handle type too: as in win32.h, under its other name.
-#define HKEY WinHKEY
-#include <shellapi.h>
-#undef HKEY
-
 #include <algorithm>
 
 namespace plat::win {

@@ -25,7 +25,7 @@ protected:
         AddDevice("Geraet1", "");
         for (const char* folder : {"Sicherung", "Ausgabe"})
             fs::create_directories(dir.path() / folder);
-        WriteText(dir.path() / "master.csv", "A;1\r\nB;2\r\n");
+        WriteBytes(dir.path() / "master.csv", "A;1\r\nB;2\r\n");
         settings.Sicherungspfad = Text(dir.path() / "Sicherung", "/");
         settings.Ausgabepfad = Text(dir.path() / "Ausgabe", "/");
         merge.Trennzeichen = u";";
@@ -39,7 +39,7 @@ protected:
     // The device holds `records`; one cycle at the given second.
     void Deliver(const std::string& records, int second)
     {
-        WriteText(devices / "Geraet1/Daten/~Inventur.txt", records);
+        WriteBytes(devices / "Geraet1/Daten/~Inventur.txt", records);
         TDateTimeParts now = kFixedTime;
         now.Second = second;
         plat::SetClockForTesting([now] { return now; }); // put back by the fixture's FixedClock
@@ -66,13 +66,13 @@ TEST_F(Cycles, TheSameRecordFileDeliveredAgainAndAgain)
         Deliver(deliveries[i], 10 + i);
         EXPECT_TRUE(mergeHost.messages.empty());
         EXPECT_EQ(mergeHost.closes, 0);
-        EXPECT_EQ(ReadText(dir.path() / "export.csv"), exports[i]);
-        EXPECT_EQ(ReadText(backup / names[i]), deliveries[i]);
+        EXPECT_EQ(ReadBytes(dir.path() / "export.csv"), exports[i]);
+        EXPECT_EQ(ReadBytes(backup / names[i]), deliveries[i]);
         EXPECT_FALSE(fs::exists(dir.path() / "Ausgabe" / "~Inventur.txt"));
     }
     // Each delivery also left its time-stamped backup copy; the earlier ones are kept.
     EXPECT_EQ(Names(backup).size(), 6u);
-    EXPECT_EQ(ReadText(backup / "Inventur.txt"), deliveries[0]);
+    EXPECT_EQ(ReadBytes(backup / "Inventur.txt"), deliveries[0]);
 }
 
 } // namespace

@@ -32,7 +32,7 @@ int Holding(const fs::path& folder, const std::string& bytes)
 {
     int count = 0;
     for (const std::string& name : Names(folder))
-        count += ReadText(folder / name) == bytes;
+        count += ReadBytes(folder / name) == bytes;
     return count;
 }
 
@@ -105,7 +105,7 @@ TEST_F(TransferSurroundings, StandInDeviceKeepsOrBackupHoldsTheRecordFile)
         fs::remove_all(output);
         fs::create_directories(backup);
         fs::create_directories(output);
-        WriteText(onDevice, records);
+        WriteBytes(onDevice, records);
         testchild::Restriction restriction{row.limit, {}};
         const fs::path readOnly = row.readOnly ? dir.path() / row.readOnly : fs::path();
         if (row.readOnly) {
@@ -119,7 +119,7 @@ TEST_F(TransferSurroundings, StandInDeviceKeepsOrBackupHoldsTheRecordFile)
         if (!ran) GTEST_SKIP() << "the restriction cannot be had here: " << why;
 
         EXPECT_TRUE(messages.empty()); // the results of fetch and copy are not examined
-        EXPECT_EQ(ReadText(onDevice), row.fetched ? std::optional<std::string>() : records);
+        EXPECT_EQ(ReadBytes(onDevice), row.fetched ? std::optional<std::string>() : records);
         EXPECT_EQ(Holding(backup, records), row.fetched ? 1 : 0);
         EXPECT_TRUE(Names(output).empty()) << "no working copy, not even a part of one";
 
@@ -132,7 +132,7 @@ TEST_F(TransferSurroundings, StandInDeviceKeepsOrBackupHoldsTheRecordFile)
             EXPECT_TRUE(host.messages.empty());
             EXPECT_FALSE(fs::exists(onDevice));
             EXPECT_EQ(Holding(backup, records), 1);
-            EXPECT_EQ(ReadText(output / "~Inventur.txt"), records);
+            EXPECT_EQ(ReadBytes(output / "~Inventur.txt"), records);
         }
     }
     unsetenv("GELMAR_GERAETE");
@@ -164,16 +164,16 @@ TEST_F(TransferSurroundings, FullDiskWhileCopyingToTheOutputFolder)
 {
     const std::string records = LargeRecordFile();
     const fs::path prepared = dir.path() / "fetched.txt";
-    WriteText(prepared, records);
-    WriteText(output / "~Inventur.txt", "earlier cycle\r\n");
+    WriteBytes(prepared, records);
+    WriteBytes(output / "~Inventur.txt", "earlier cycle\r\n");
     LinkingGelmar library(prepared);
     std::vector<std::string> messages;
     std::string why;
     ASSERT_TRUE(RunRestricted(library, {1 << 20, {}}, messages, why)) << why;
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(ReadText(backup / kBackup), records);
+    EXPECT_EQ(ReadBytes(backup / kBackup), records);
     // The working copy of an earlier cycle stays whole; no part of the new one is left.
-    EXPECT_EQ(ReadText(output / "~Inventur.txt"), "earlier cycle\r\n");
+    EXPECT_EQ(ReadBytes(output / "~Inventur.txt"), "earlier cycle\r\n");
     EXPECT_EQ(Names(output), std::vector<std::string>{"~Inventur.txt"});
 }
 

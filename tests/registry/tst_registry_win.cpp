@@ -2,8 +2,8 @@
 // of its own below HKEY_CURRENT_USER: the same semantics as the Linux store, and the
 // values an existing installation wrote read with their types and meaning.
 #include "platform/core/codepage.h"
-#include "platform/registry/registry.h"
 #include "platform/core/win/win32.h"
+#include "platform/registry/registry.h"
 #include "unique_name.h"
 
 #include <gtest/gtest.h>

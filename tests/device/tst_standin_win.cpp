@@ -57,15 +57,15 @@ TEST_F(StandInWindows, FetchesIntoFoldersWithUmlauts)
     settings.Ausgabepfad = Folder(u"Ausgabe Bär");
     Run();
     EXPECT_EQ(host.messages, std::vector<String>{});
-    EXPECT_EQ(ReadText(dir.path() / fs::path(u"Sicherung Müller") / kBackup), "4711;3\r\n");
-    EXPECT_EQ(ReadText(dir.path() / fs::path(u"Ausgabe Bär") / "~Inventur.txt"), "4711;3\r\n");
+    EXPECT_EQ(ReadBytes(dir.path() / fs::path(u"Sicherung Müller") / kBackup), "4711;3\r\n");
+    EXPECT_EQ(ReadBytes(dir.path() / fs::path(u"Ausgabe Bär") / "~Inventur.txt"), "4711;3\r\n");
 }
 
 // The first device's library faults inside the fetch: one message, that device is
 // closed, the second device is fetched as usual, and the process goes on.
 TEST_F(StandInWindows, AFaultInsideTheFetchBreaksOffThatDeviceOnly)
 {
-    WriteText(AddDevice("1", "1;1\r\n") / ".zugriffsfehler", "");
+    WriteBytes(AddDevice("1", "1;1\r\n") / ".zugriffsfehler", "");
     AddDevice("2", "2;2\r\n");
     settings.Sicherungspfad = Folder(u"Sicherung");
     settings.Ausgabepfad = Folder(u"Ausgabe");
@@ -77,7 +77,7 @@ TEST_F(StandInWindows, AFaultInsideTheFetchBreaksOffThatDeviceOnly)
     ASSERT_NE(fault + 1, calls.end());
     EXPECT_EQ(fault[-1].rfind("Fetch ", 0), 0u) << fault[-1]; // broken off in the fetch
     EXPECT_EQ(fault[1], "Close");
-    EXPECT_EQ(ReadText(dir.path() / "Ausgabe" / "~Inventur.txt"), "2;2\r\n");
+    EXPECT_EQ(ReadBytes(dir.path() / "Ausgabe" / "~Inventur.txt"), "2;2\r\n");
     // The device that faulted keeps its records for a later cycle.
     EXPECT_TRUE(fs::exists(devices / "1" / "Daten" / "~Inventur.txt"));
 }

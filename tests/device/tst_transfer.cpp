@@ -43,13 +43,13 @@ public:
     std::int32_t Fetch(std::int32_t handle, const char*, const char* pcPath) override
     {
         if (fetchWritesPartOnly) {
-            WriteText(fs::path(AnsiToUtf8(pcPath)),
-                      fetchContent.substr(0, fetchContent.size() / 2));
+            WriteBytes(fs::path(AnsiToUtf8(pcPath)),
+                       fetchContent.substr(0, fetchContent.size() / 2));
             MaybeThrow("Fetch", handle);
             return 0;
         }
         MaybeThrow("Fetch", handle);
-        if (fetchResult != 0) WriteText(fs::path(AnsiToUtf8(pcPath)), fetchContent);
+        if (fetchResult != 0) WriteBytes(fs::path(AnsiToUtf8(pcPath)), fetchContent);
         return fetchResult;
     }
     std::int32_t Remove(std::int32_t handle, const char*) override
@@ -81,7 +81,7 @@ protected:
         settings.Ausgabepfad = Text(dir.path(), "/Ausgabe/");
         fs::create_directories(dir.path() / "Sicherung");
         fs::create_directories(dir.path() / "Ausgabe");
-        WriteText(dir.path() / "Lockup.txt", Fixture("Lockup.txt"));
+        WriteBytes(dir.path() / "Lockup.txt", Fixture("device/Lockup.txt"));
         fake.buffers = &buffers;
     }
 
@@ -125,8 +125,8 @@ TEST_F(FakeTransfer, CallsTheOperationsInOrderWithTheirArguments)
         "Close",
     };
     EXPECT_EQ(log, expected);
-    EXPECT_EQ(ReadText(backup), fake.fetchContent);
-    EXPECT_EQ(ReadText(dir.path() / "Ausgabe" / "~Inventur.txt"), fake.fetchContent);
+    EXPECT_EQ(ReadBytes(backup), fake.fetchContent);
+    EXPECT_EQ(ReadBytes(dir.path() / "Ausgabe" / "~Inventur.txt"), fake.fetchContent);
     EXPECT_TRUE(fs::exists(dir.path() / "~Lockup.txt"));
     EXPECT_EQ(fake.describeBufferSizes, (std::vector<std::size_t>{17, 17}));
     EXPECT_TRUE(buffers.Info_Puffer.empty());
@@ -165,7 +165,7 @@ TEST_F(FakeTransfer, ExceptionInATransferStepShowsTheMessageClosesAndGoesOn)
         settings.Lockup = true;
         settings.Lockup_Datei = Text(dir.path(), "/Lockup.txt");
         settings.Lockup_Geraet = u"\\Lockup.txt";
-        WriteText(dir.path() / "Lockup.txt", Fixture("Lockup.txt"));
+        WriteBytes(dir.path() / "Lockup.txt", Fixture("device/Lockup.txt"));
         fs::remove(dir.path() / "~Lockup.txt");
         Run();
 

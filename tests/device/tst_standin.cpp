@@ -48,14 +48,14 @@ TEST_F(StandInTransfer, NoDevicesCallsOnlyTheCount)
 
 TEST_F(StandInTransfer, FetchesRemovesAndCopies)
 {
-    const std::string records = Fixture("Inventur_A.txt");
+    const std::string records = Fixture("device/Inventur_A.txt");
     const fs::path device = AddDevice("Geraet1", records);
     Run();
     EXPECT_EQ(log,
               (CallLog{"Count", "Length", "Describe 0 255", "Open 2 1",
                        "Fetch \\Daten\\~Inventur.txt", "Remove \\Daten\\~Inventur.txt", "Close"}));
-    EXPECT_EQ(ReadText(backup / kBackup), records);
-    EXPECT_EQ(ReadText(output / "~Inventur.txt"), records);
+    EXPECT_EQ(ReadBytes(backup / kBackup), records);
+    EXPECT_EQ(ReadBytes(output / "~Inventur.txt"), records);
     EXPECT_FALSE(fs::exists(device / "Daten" / "~Inventur.txt"));
     EXPECT_TRUE(host.messages.empty());
 }
@@ -67,7 +67,7 @@ TEST_F(StandInTransfer, BackupNameIgnoresTheRegionalFormats)
     FormatSettings().ShortDateFormat = u"yyyy/mm/dd";
     FormatSettings().DateSeparator = u'/';
     FormatSettings().LongTimeFormat = u"h:nn:ss AM/PM";
-    AddDevice("Geraet1", Fixture("Inventur_A.txt"));
+    AddDevice("Geraet1", Fixture("device/Inventur_A.txt"));
     Run();
     FormatSettings() = saved;
     EXPECT_EQ(Names(backup), std::vector<std::string>{kBackup});
@@ -76,23 +76,23 @@ TEST_F(StandInTransfer, BackupNameIgnoresTheRegionalFormats)
 TEST_F(StandInTransfer, MidnightStampHasTheDateOnly)
 {
     FixedClock midnight({2025, 3, 1, 0, 0, 0, 0});
-    AddDevice("Geraet1", Fixture("Inventur_A.txt"));
+    AddDevice("Geraet1", Fixture("device/Inventur_A.txt"));
     Run();
     EXPECT_EQ(Names(backup), std::vector<std::string>{"~2025030103.txt"});
 }
 
 TEST_F(StandInTransfer, OfflineFirstDeviceIsSkippedSilently)
 {
-    const fs::path first = AddDevice("Geraet1", Fixture("Inventur_A.txt"));
-    WriteText(first / ".offline", "");
-    const fs::path second = AddDevice("Geraet2", Fixture("Inventur_B.txt"));
+    const fs::path first = AddDevice("Geraet1", Fixture("device/Inventur_A.txt"));
+    WriteBytes(first / ".offline", "");
+    const fs::path second = AddDevice("Geraet2", Fixture("device/Inventur_B.txt"));
     Run();
     EXPECT_EQ(std::count(log.begin(), log.end(), "Close"), 1);
     EXPECT_EQ(std::count(log.begin(), log.end(), "Fetch \\Daten\\~Inventur.txt"), 1);
     EXPECT_TRUE(fs::exists(first / "Daten" / "~Inventur.txt"));
     EXPECT_FALSE(fs::exists(second / "Daten" / "~Inventur.txt"));
-    EXPECT_EQ(ReadText(backup / kBackup), Fixture("Inventur_B.txt"));
-    EXPECT_EQ(ReadText(output / "~Inventur.txt"), Fixture("Inventur_B.txt"));
+    EXPECT_EQ(ReadBytes(backup / kBackup), Fixture("device/Inventur_B.txt"));
+    EXPECT_EQ(ReadBytes(output / "~Inventur.txt"), Fixture("device/Inventur_B.txt"));
     EXPECT_TRUE(host.messages.empty());
 }
 
@@ -131,7 +131,8 @@ TEST_F(StandInTransfer, NamesOfBackupAndWorkingCopy)
         fs::create_directories(backup);
         fs::create_directories(output);
         fs::create_directories(dir.path() / "Sicherung ä");
-        const fs::path device = AddDevice("Geraet1", Fixture("Inventur_A.txt"), c.deviceFile);
+        const fs::path device =
+            AddDevice("Geraet1", Fixture("device/Inventur_A.txt"), c.deviceFile);
         settings.Sicherungspfad = Text(dir.path(), "/" + c.backupSetting);
         settings.Source_Datei = c.source;
         log.clear();
@@ -139,7 +140,7 @@ TEST_F(StandInTransfer, NamesOfBackupAndWorkingCopy)
 
         const bool fetched = !c.backupCopy.empty();
         if (fetched) {
-            EXPECT_EQ(ReadText(dir.path() / c.backupCopy), Fixture("Inventur_A.txt"));
+            EXPECT_EQ(ReadBytes(dir.path() / c.backupCopy), Fixture("device/Inventur_A.txt"));
         }
         EXPECT_EQ(fs::exists(device / c.deviceFile), !fetched);
         EXPECT_EQ(Names(output), c.workingCopy.empty() ? std::vector<std::string>{}
@@ -156,26 +157,26 @@ TEST_F(StandInTransfer, NamesOfBackupAndWorkingCopy)
 // A later cycle replaces the working copy under the record file's own name.
 TEST_F(StandInTransfer, TwoDevicesInOneSecondKeepEveryCopy)
 {
-    WriteText(backup / kBackup, "earlier\n");
-    WriteText(output / "~Inventur_2.txt", "not yet merged\n");
-    WriteText(output / "~Inventur.txt", "earlier cycle\n");
-    const fs::path first = AddDevice("Geraet1", Fixture("Inventur_A.txt"));
-    AddDevice("Geraet2", Fixture("Inventur_B.txt"));
+    WriteBytes(backup / kBackup, "earlier\n");
+    WriteBytes(output / "~Inventur_2.txt", "not yet merged\n");
+    WriteBytes(output / "~Inventur.txt", "earlier cycle\n");
+    const fs::path first = AddDevice("Geraet1", Fixture("device/Inventur_A.txt"));
+    AddDevice("Geraet2", Fixture("device/Inventur_B.txt"));
     Run();
 
     const std::string stamp = kFixedStamp;
-    EXPECT_EQ(ReadText(backup / kBackup), "earlier\n");
-    EXPECT_EQ(ReadText(backup / ("~" + stamp + "_2.txt")), Fixture("Inventur_A.txt"));
-    EXPECT_EQ(ReadText(backup / ("~" + stamp + "_3.txt")), Fixture("Inventur_B.txt"));
-    EXPECT_EQ(ReadText(output / "~Inventur.txt"), Fixture("Inventur_A.txt"));
-    EXPECT_EQ(ReadText(output / "~Inventur_2.txt"), "not yet merged\n");
-    EXPECT_EQ(ReadText(output / "~Inventur_3.txt"), Fixture("Inventur_B.txt"));
+    EXPECT_EQ(ReadBytes(backup / kBackup), "earlier\n");
+    EXPECT_EQ(ReadBytes(backup / ("~" + stamp + "_2.txt")), Fixture("device/Inventur_A.txt"));
+    EXPECT_EQ(ReadBytes(backup / ("~" + stamp + "_3.txt")), Fixture("device/Inventur_B.txt"));
+    EXPECT_EQ(ReadBytes(output / "~Inventur.txt"), Fixture("device/Inventur_A.txt"));
+    EXPECT_EQ(ReadBytes(output / "~Inventur_2.txt"), "not yet merged\n");
+    EXPECT_EQ(ReadBytes(output / "~Inventur_3.txt"), Fixture("device/Inventur_B.txt"));
     EXPECT_EQ(Names(output).size(), 3u);
 
-    WriteText(first / "Daten" / "~Inventur.txt", "next cycle\n");
+    WriteBytes(first / "Daten" / "~Inventur.txt", "next cycle\n");
     Run();
-    EXPECT_EQ(ReadText(output / "~Inventur.txt"), "next cycle\n");
-    EXPECT_EQ(ReadText(backup / ("~" + stamp + "_4.txt")), "next cycle\n");
+    EXPECT_EQ(ReadBytes(output / "~Inventur.txt"), "next cycle\n");
+    EXPECT_EQ(ReadBytes(backup / ("~" + stamp + "_4.txt")), "next cycle\n");
     EXPECT_TRUE(host.messages.empty());
 }
 
@@ -199,7 +200,7 @@ TEST_F(StandInTransfer, LockupFile)
         {"left-over marked file", true, true, true, true, true, true},
         {"switched off", false, false, true, false, false, false},
     };
-    const std::string lockup = Fixture("Lockup.txt");
+    const std::string lockup = Fixture("device/Lockup.txt");
     WorkingFolder inPc(pc);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,16 +209,16 @@ TEST_F(StandInTransfer, LockupFile)
         fs::remove(pc / "~Lockup.txt");
         const fs::path device = AddDevice("Geraet1", "");
         const fs::path onDevice = device / "Lockup" / "Neu" / "Lockup.txt";
-        if (c.present) WriteText(pc / "Lockup.txt", lockup);
-        if (c.leftOver) WriteText(pc / "~Lockup.txt", "earlier\n");
+        if (c.present) WriteBytes(pc / "Lockup.txt", lockup);
+        if (c.leftOver) WriteBytes(pc / "~Lockup.txt", "earlier\n");
         settings.Lockup = c.on;
         settings.Lockup_Datei = c.bareName ? String(u"Lockup.txt") : Text(pc, "/Lockup.txt");
 
         Run();
-        EXPECT_EQ(ReadText(onDevice), c.sent ? std::optional(lockup) : std::nullopt);
+        EXPECT_EQ(ReadBytes(onDevice), c.sent ? std::optional(lockup) : std::nullopt);
         const bool renamed = c.sent && !c.leftOver;
         EXPECT_EQ(fs::exists(pc / "Lockup.txt"), c.present && !renamed);
-        EXPECT_EQ(ReadText(pc / "~Lockup.txt"),
+        EXPECT_EQ(ReadBytes(pc / "~Lockup.txt"),
                   renamed ? std::optional(lockup)
                           : (c.leftOver ? std::optional<std::string>("earlier\n") : std::nullopt));
 
@@ -241,7 +242,7 @@ TEST_F(StandInTransfer, FetchNeverWritesThroughWhatStandsUnderThePcName)
         {"dangling link", [&] { fs::create_symlink(nowhere, target); }},
         {"file of another user",
          [&] {
-             WriteText(target, "planted");
+             WriteBytes(target, "planted");
              ::chmod(target.c_str(), 0666);
              if (::geteuid() == 0) (void)::chown(target.c_str(), 65534, 65534);
          }},
@@ -251,14 +252,14 @@ TEST_F(StandInTransfer, FetchNeverWritesThroughWhatStandsUnderThePcName)
     ASSERT_NE(handle, 0);
     for (const auto& [what, plant] : plants) {
         SCOPED_TRACE(what);
-        WriteText(victim, "keep");
+        WriteBytes(victim, "keep");
         fs::remove(target);
         plant();
         EXPECT_EQ(library->Fetch(handle, "\\Daten\\~Inventur.txt", target.c_str()), 1);
-        EXPECT_EQ(ReadText(victim), "keep");
+        EXPECT_EQ(ReadBytes(victim), "keep");
         EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
         EXPECT_FALSE(fs::is_symlink(target));
-        EXPECT_EQ(ReadText(target), "records\n");
+        EXPECT_EQ(ReadBytes(target), "records\n");
         struct stat st {};
         ASSERT_EQ(::lstat(target.c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, ::geteuid());
@@ -288,7 +289,7 @@ TEST_F(StandInTransfer, StandInRefusesPathsLeavingTheDevice)
         {"", 0},
     };
     AddDevice("Geraet1", "records\n");
-    WriteText(devices / "Geheim.txt", "outside\n");
+    WriteBytes(devices / "Geheim.txt", "outside\n");
     ASSERT_NE(library, nullptr);
     const std::int32_t handle = library->Open(2, 1);
     ASSERT_NE(handle, 0);
@@ -366,7 +367,7 @@ TEST_F(GelmarLibraryCopy, DevicesBesideTheLibrary)
     CopyStandIns({"Gelmar.dll", "Communication.dll"});
     fs::create_directories(dir.path() / "Geraete" / "A");
     fs::create_directories(dir.path() / "Geraete" / "B");
-    WriteText(dir.path() / "Geraete" / "keine_Geraet.txt", "");
+    WriteBytes(dir.path() / "Geraete" / "keine_Geraet.txt", "");
     unsetenv("GELMAR_GERAETE");
     EXPECT_EXIT(LoadAndExit(), ::testing::ExitedWithCode(2), "");
 }

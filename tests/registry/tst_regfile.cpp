@@ -13,7 +13,7 @@ const std::string kStart = "Software\\Varnholt\\Morvek_CSV\\Startwerte";
 
 TEST(RegFile, FixtureWithEveryTypeIsWrittenBackByteForByte)
 {
-    const std::string text = regtest::Fixture("all_types.reg");
+    const std::string text = regtest::Fixture("registry/all_types.reg");
     const auto parsed = Parse(text);
     ASSERT_TRUE(parsed.ok) << parsed.line << ": " << parsed.error;
     EXPECT_EQ(Serialize(parsed.hive), text);

@@ -3,8 +3,8 @@
 // process writing while this one reads, or ending while it holds the lock. The
 // user's file is never replaced by a shorter or broken one.
 #include "platform/core/codepage.h"
-#include "platform/registry/registry.h"
 #include "platform/registry/filestore.h"
+#include "platform/registry/registry.h"
 #include "registry/Formposreg.h"
 #include "regtest_util.h"
 #include "restricted_child.h"
@@ -172,7 +172,7 @@ TEST_F(RegStoreSurroundings, LinkToARegularFileIsRead)
     // A write replaces the file the link points to and keeps the link.
     EXPECT_TRUE(store.SaveInteger(kStart, u"Modus", 2));
     EXPECT_TRUE(std::filesystem::is_symlink(path_));
-    EXPECT_EQ(regtest::ValueLine(regtest::ReadBytes(dir_ + "/elsewhere.reg"),
+    EXPECT_EQ(regtest::ValueLine(regtest::ReadBytes(dir_ + "/elsewhere.reg").value_or(""),
                                  "Software\\Varnholt\\Morvek_CSV\\Startwerte", "Modus"),
               "\"Modus\"=dword:00000002");
 }

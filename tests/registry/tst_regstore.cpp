@@ -1,8 +1,8 @@
 // TRegistry over the store file: types and errors, the file as written, damaged
 // and unwritable files, and two processes writing at once.
 #include "platform/core/codepage.h"
-#include "platform/registry/registry.h"
 #include "platform/registry/filestore.h"
+#include "platform/registry/registry.h"
 #include "registry/Formposreg.h"
 #include "regtest_util.h"
 
@@ -32,7 +32,7 @@ struct ReadCase {
 
 TEST_F(RegStore, ReadsEachTypeOrRaisesAsTheOperationsRelyOn)
 {
-    Seed(regtest::Fixture("all_types.reg"));
+    Seed(regtest::Fixture("registry/all_types.reg"));
     const ReadCase cases[] = {
         {"Pfad", true, false, u"C:\\Daten\\Ausgabe\\", 0},
         {"pfad", true, false, u"C:\\Daten\\Ausgabe\\", 0},
@@ -71,7 +71,7 @@ TEST_F(RegStore, ReadsEachTypeOrRaisesAsTheOperationsRelyOn)
 
 TEST_F(RegStore, WritesReplaceAnyTypeAndLeaveEverythingElseAsItWas)
 {
-    const std::string fixture = regtest::Fixture("all_types.reg");
+    const std::string fixture = regtest::Fixture("registry/all_types.reg");
     Seed(fixture);
     {
         TRegistry reg;
@@ -188,7 +188,7 @@ TEST_F(RegStore, DefaultFileLiesInTheUsersConfigFolder)
 
 TEST_F(RegStore, UnparsableFileIsNeverWrittenAndReportedOnce)
 {
-    const std::string broken = regtest::Fixture("broken.reg");
+    const std::string broken = regtest::Fixture("registry/broken.reg");
     Seed(broken);
     ::chmod(path_.c_str(), 0644);
 
