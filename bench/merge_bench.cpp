@@ -13,7 +13,10 @@
 //   - the pass-by-pass reference merge on two smaller sizes, for its growth,
 //   - an in-process merge of K record keys crafted to collide in a key table with a
 //     fixed hash (--schluessel K, 320000 unless given) next to K random keys of the
-//     same length; the master list holds the same keys, in another order.
+//     same length; the master list holds the same keys, in another order,
+//   - a merge run of a large record file (--satzdatei MB, 100 unless given) of short
+//     records of 2,000 articles of the master list, in a child process: its peak
+//     memory against the size of the file.
 #include "../tests/merge/CraftedKeys.h"
 #include "../tests/merge/ReferenceMerge.h"
 #include "merge/MasterMerge.h"
@@ -245,6 +248,21 @@ double TimeKeySet(const fs::path& dir, const std::vector<std::string>& keys)
     return TimeRun(false, dir, "keys", keys, std::vector<std::string>(keys.size(), "1"));
 }
 
+// A record file of about `bytes` bytes: records "<key>;<1..99>" CR LF of keys taken
+// at random from the first 2,000 lines of the master list.
+void WriteLargeRecordFile(const fs::path& master, const fs::path& record, std::size_t bytes)
+{
+    std::vector<std::string> keys;
+    std::ifstream in(master, std::ios::binary);
+    for (std::string line; keys.size() < 2000 && std::getline(in, line);)
+        keys.push_back(line.substr(0, line.find(';')));
+    std::mt19937_64 rng(7);
+    std::string text;
+    while (text.size() < bytes)
+        text += keys[rng() % keys.size()] + ";" + std::to_string(1 + rng() % 99) + "\r\n";
+    std::ofstream(record, std::ios::binary) << text;
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -255,7 +273,7 @@ double Median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
-    std::size_t n = 1000000, m = 10000, crafted = 320000;
+    std::size_t n = 1000000, m = 10000, crafted = 320000, recordMB = 100;
     int rounds = 7;
     fs::path base = fs::temp_directory_path();
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -268,6 +286,8 @@ int main(int argc, char** argv)
             m = std::stoul(argv[i + 1]);
         else if (a == "--schluessel")
             crafted = std::stoul(argv[i + 1]);
+        else if (a == "--satzdatei")
+            recordMB = std::stoul(argv[i + 1]);
         else if (a == "--runden")
             rounds = std::max(1, std::stoi(argv[i + 1]));
     }
@@ -364,6 +384,23 @@ int main(int argc, char** argv)
     const double randomTime = TimeKeySet(dir, randomKeys);
     std::printf("  K = %7zu: crafted keys %7.3f s, random keys %7.3f s\n", crafted, craftedTime,
                 randomTime);
+
+    std::printf("\nA large record file (a child process, mode 1, the master list above):\n");
+    if (const pid_t pid = fork(); pid == 0) {
+        WriteLargeRecordFile(dir / "master.csv", dir / "out" / "~bench.txt", recordMB << 20);
+        _exit(0);
+    } else {
+        waitpid(pid, nullptr, 0);
+    }
+    fs::remove(dir / "export.csv");
+    fs::remove(dir / "bak" / "bench.txt");
+    const auto recordBytes = static_cast<double>(fs::file_size(dir / "out" / "~bench.txt"));
+    const ProcessRun large = RunMergeInChild(dir);
+    if (large.status != 0) status = large.status;
+    std::printf("  %.1f MB of records: %.1f s, peak memory %.1f MB = %.2f x the file%s\n",
+                recordBytes / 1e6, large.seconds, static_cast<double>(large.peakKiB) / 1024.0,
+                static_cast<double>(large.peakKiB) * 1024.0 / recordBytes,
+                large.status == 0 ? "" : "  (the run failed)");
 
     std::error_code ignored;
     fs::remove_all(dir, ignored);

@@ -3,11 +3,12 @@
 
 #include "platform/core/codepage.h"
 #include "platform/core/files.h"
+#include "platform/core/paths.h"
 #include "platform/library/guard.h"
 #include "platform/library/library.h"
-#include "platform/core/paths.h"
 
-#include <utility>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -107,17 +108,49 @@ private:
 
 } // namespace
 
-std::unique_ptr<IGelmar> LoadGelmarLibrary(const std::string& programDirUtf8, std::string& error)
+std::string GelmarLibraryPath(const std::string& programDirUtf8)
 {
     const std::string name = "Gelmar.dll";
     // The working folder is named "./" so that the loader does not search its own paths.
-    std::string path = "./" + name;
-    if (!programDirUtf8.empty()) {
-        std::string inProgramDir = plat::IncludeTrailingPathDelimiter(programDirUtf8) + name;
-        if (IsFile(inProgramDir) || !IsFile(path)) path = std::move(inProgramDir);
-    }
+    const std::string inWorkingFolder = "./" + name;
+    if (programDirUtf8.empty()) return inWorkingFolder;
+    std::string inProgramDir = plat::IncludeTrailingPathDelimiter(programDirUtf8) + name;
+    if (IsFile(inProgramDir) || !IsFile(inWorkingFolder)) return inProgramDir;
+    return inWorkingFolder;
+}
+
+std::unique_ptr<IGelmar> LoadGelmarLibrary(const std::string& programDirUtf8, std::string& error)
+{
     auto library = std::make_unique<TGelmarLibrary>();
-    if (!library->Load(path, error)) return nullptr;
+    if (!library->Load(GelmarLibraryPath(programDirUtf8), error)) return nullptr;
     error.clear();
     return library;
+}
+
+String VendorLibraryProblem(const std::string& programDirUtf8, const std::string& loaderError)
+{
+    const std::string gelmar = GelmarLibraryPath(programDirUtf8);
+    // Both belong beside the Gelmar.dll that is loaded (the system finds the library
+    // it imports there); named as the user finds it, without the closing delimiter.
+    std::string folder = plat::ExtractFilePath(gelmar);
+    if (folder == "./") {
+        const std::u8string cwd = std::filesystem::current_path().u8string();
+        folder.assign(cwd.begin(), cwd.end());
+    }
+    while (folder.size() > 1 && plat::IsPathDelimiter(folder.back()) &&
+           folder[folder.size() - 2] != ':')
+        folder.pop_back();
+
+    String what;
+    if (!IsFile(gelmar)) {
+        what = u"Gelmar.dll fehlt!";
+    } else if (!IsFile(plat::ExtractFilePath(gelmar) + "Communication.dll") &&
+               !IsFile("./Communication.dll")) {
+        what = u"Communication.dll fehlt!";
+    } else {
+        what = u"Gelmar.dll kann nicht geladen werden: " + FromUtf8(loaderError) + u"!";
+    }
+    return what +
+           u"\nGelmar.dll und Communication.dll des Geräteherstellers gehören in den Ordner " +
+           FromUtf8(folder) + u"!\nProgramm wird beendet!";
 }

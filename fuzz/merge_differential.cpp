@@ -98,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TStringList lines;
     merge::SplitLines(records, lines);
     const String quote = c.settings.Anfuehrzeichen ? u"\"" : u"";
-    for (const String& line : lines.Items()) {
+    for (int i = 0; i < lines.Count(); ++i) {
+        const String line = lines[i];
         String key, quantity;
         if (!merge::TakeRecord(line, c.settings.Trennzeichen[0], key, quantity)) continue;
         c.keys.Add(quote + key + quote);

@@ -42,7 +42,8 @@ std::vector<Line> ExpectedLines(std::string_view bytes)
 
 void CheckRecords(const TStringList& lines, char16_t sep)
 {
-    for (const String& line : lines.Items()) {
+    for (int i = 0; i < lines.Count(); ++i) {
+        const String line = lines[i];
         String key, quantity;
         const std::size_t stop = line.find_first_of(String{sep, u'\\'});
         const bool isRecord = stop != String::npos && line[stop] == sep;
@@ -53,25 +54,39 @@ void CheckRecords(const TStringList& lines, char16_t sep)
     }
 }
 
+// The loader reads the file piece by piece and keeps the records of its lines.
 void CheckLoader(std::string_view bytes)
 {
     const fs::path file = ScratchFolder() / "~Inventur.txt";
     WriteBytes(file, bytes);
-    std::unique_ptr<TStringList> lines;
-    bool readFailed = true;
-    FUZZ_CHECK(Datei_Laden(Utf8ToAnsi(file.string()), lines, readFailed));
-    FUZZ_CHECK(!readFailed && lines);
+    TStringList lines;
+    merge::SplitLines(bytes, lines);
 
     const std::vector<Line> expected = ExpectedLines(bytes.substr(0, bytes.find('\0')));
-    FUZZ_CHECK(lines->Count() == static_cast<int>(expected.size()));
-    for (int i = 0; i < lines->Count(); ++i) {
-        const String& line = (*lines)[i];
+    FUZZ_CHECK(lines.Count() == static_cast<int>(expected.size()));
+    for (int i = 0; i < lines.Count(); ++i) {
+        const String line = lines[i];
         FUZZ_CHECK(line.find_first_of(String(u"\r\n\0", 3)) == String::npos);
         FUZZ_CHECK(ToAnsi(line) == expected[static_cast<std::size_t>(i)].text);
     }
     // Separators as users set them, and the first byte as one taken at random.
-    for (const char sep : {';', ',', '\t', bytes.empty() ? '\\' : bytes[0]})
-        CheckRecords(*lines, FromAnsi(std::string_view(&sep, 1))[0]);
+    for (const char sep : {';', ',', '\t', bytes.empty() ? '\\' : bytes[0]}) {
+        const char16_t sepChar = FromAnsi(std::string_view(&sep, 1))[0];
+        CheckRecords(lines, sepChar);
+        TStringList keys, quantities;
+        FUZZ_CHECK(Datei_Laden(Utf8ToAnsi(file.string()), sepChar, u"", keys, quantities) ==
+                   merge::LoadResult::Loaded);
+        FUZZ_CHECK(keys.Count() == quantities.Count());
+        int record = 0;
+        for (int i = 0; i < lines.Count(); ++i) {
+            String key, quantity;
+            if (!merge::TakeRecord(lines[i], sepChar, key, quantity)) continue;
+            FUZZ_CHECK(record < keys.Count() && keys[record] == key &&
+                       quantities[record] == quantity);
+            ++record;
+        }
+        FUZZ_CHECK(record == keys.Count());
+    }
 }
 
 // The master list's splitter takes NUL as an ordinary byte; its reads here deliver

@@ -14,14 +14,20 @@ KeyPlan::KeyPlan(char separator, const MergeSettings& settings, const TStringLis
                  const TStringList& quantities)
     : sep_(separator), settings_(settings), keys_(keys), quantities_(quantities)
 {
+    // A record file of millions of records names the same articles again and again:
+    // the table and its texts grow with the distinct keys, each record costs its
+    // key's number only.
     const int count = keys.Count();
-    keyIds_.Reserve(static_cast<std::size_t>(count));
-    ansiKeys_.reserve(static_cast<std::size_t>(count));
-    for (int u = 0; u < count; ++u)
-        ansiKeys_.push_back(ToAnsi(keys[u]));
     keyIdOf_.reserve(static_cast<std::size_t>(count));
-    for (const AnsiString& key : ansiKeys_)
-        keyIdOf_.push_back(keyIds_.Add(key));
+    for (int u = 0; u < count; ++u) {
+        AnsiString key = ToAnsi(keys[u]);
+        std::uint32_t id = keyIds_.Find(key);
+        if (id == KeyTable::kNone) {
+            distinctKeys_.push_back(std::move(key));
+            id = keyIds_.Add(distinctKeys_.back());
+        }
+        keyIdOf_.push_back(id);
+    }
     occurrences_.resize(keyIds_.Size());
 }
 

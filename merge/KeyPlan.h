@@ -35,6 +35,7 @@
 #include "platform/core/types.h"
 
 #include <cstdint>
+#include <deque>
 #include <string_view>
 #include <vector>
 
@@ -100,7 +101,7 @@ private:
     const MergeSettings& settings_;
     const TStringList& keys_;
     const TStringList& quantities_;
-    std::vector<AnsiString> ansiKeys_;
+    std::deque<AnsiString> distinctKeys_; // the table's texts: they never move
     KeyTable keyIds_;
     std::vector<std::uint32_t> keyIdOf_;               // per device key
     std::vector<std::vector<Occurrence>> occurrences_; // per distinct key, in file order

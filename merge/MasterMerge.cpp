@@ -6,6 +6,7 @@
 // take-over left it.
 #include "merge/MasterMerge.h"
 
+#include "merge/ByteDigest.h"
 #include "merge/KeyPlan.h"
 #include "merge/LineSplitter.h"
 #include "merge/MergeFiles.h"
@@ -107,9 +108,16 @@ private:
     {
         const std::int64_t size = in_.Size();
         const std::uint64_t split = size >= splitIndexFrom ? SplitPoint(size) : 0;
+        split_ = split;
         if (split == 0) {
             const std::uint64_t failAt = failIndexAt.load();
-            LineSplitter lines(in_);
+            LineSplitter lines(
+                [&](char* buffer, std::size_t n) {
+                    const std::int64_t got = in_.ReadInto(buffer, n);
+                    if (got > 0) indexed_[0].Add(buffer, static_cast<std::size_t>(got));
+                    return got;
+                },
+                0, static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0)));
             MasterLine line;
             while (lines.Next(line)) {
                 CheckInjectedAllocationFailure(line.offset, failAt);
@@ -135,6 +143,8 @@ private:
         }
         if (otherFailed) std::rethrow_exception(otherFailed);
         if (first.failed || second.failed) Fail(ReadFailed(paths_.master));
+        indexed_[0] = first.digest;
+        indexed_[1] = second.digest;
         plan_.ReserveLines(first.hits.size() + second.hits.size());
         plan_.AddHits(first.hits, 0, first.lines);
         plan_.AddHits(second.hits, first.lines, second.lines);
@@ -144,6 +154,7 @@ private:
         std::vector<KeyPlan::Hit> hits;
         std::uint64_t lines = 0;
         bool failed = false;
+        ByteDigest digest; // of the bytes the piece was indexed from
     };
 
     // The first byte after a line feed at or after the middle (a line feed always
@@ -169,7 +180,10 @@ private:
                 if (pos >= end) return 0;
                 const std::int64_t got = in_.ReadAt(
                     pos, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(n, end - pos)));
-                if (got > 0) pos += static_cast<std::uint64_t>(got);
+                if (got > 0) {
+                    pos += static_cast<std::uint64_t>(got);
+                    piece.digest.Add(buffer, static_cast<std::size_t>(got));
+                }
                 return got;
             },
             begin, end - begin);
@@ -255,6 +269,7 @@ private:
         std::string_view chunk;
         std::uint64_t offset = 0; // file offset of the chunk's first byte
         bool rewindThrew = false; // written by the helper's job, read after Wait
+        ByteDigest written[2];    // of what this pass reads, cut where the index was
         std::optional<Helper> helper;
         if (rewind_.IsOpen())
             helper.emplace([&] {
@@ -269,6 +284,7 @@ private:
             chunk = in_.NextChunk();
             if (chunk.empty()) break;
             if (helper) helper->Start();
+            TakeDigest(chunk, offset, written);
             output.Take(chunk, offset);
             if (helper) helper->Wait();
             offset += chunk.size();
@@ -276,6 +292,12 @@ private:
             if (helper && (rewindThrew || rewind_.Failed())) Fail(WriteFailed(paths_.rewind));
         }
         if (in_.Failed()) Fail(ReadFailed(paths_.master));
+        // Another program rewrote the master list since it was indexed (on Linux
+        // nothing keeps a writer out, and `cp` writes in place): the plan was applied
+        // to other bytes than it was made from, a garbled list. The run stops with
+        // the list's read message, and nothing is handed on.
+        if (written[0] != indexed_[0] || written[1] != indexed_[1])
+            Fail(ReadFailed(paths_.master));
         output.Finish();
         if (helper) rewind.Finish();
     }
@@ -311,9 +333,22 @@ private:
         std::thread thread_;
     };
 
+    // The chunk at `offset` into the digests of the writing pass: bytes before the
+    // index's split point into the first, the rest into the second.
+    void TakeDigest(std::string_view chunk, std::uint64_t offset, ByteDigest (&digests)[2]) const
+    {
+        const std::uint64_t end = offset + chunk.size();
+        const std::uint64_t cut = split_ == 0 ? end : std::clamp(split_, offset, end);
+        digests[0].Add(chunk.data(), static_cast<std::size_t>(cut - offset));
+        digests[1].Add(chunk.data() + (cut - offset), static_cast<std::size_t>(end - cut));
+    }
+
     const MergePaths& paths_;
     IMergeHost& host_;
     KeyPlan plan_;
+    // What the index pass read: the whole list, or its two halves split there.
+    std::uint64_t split_ = 0;
+    ByteDigest indexed_[2];
     InputFile in_;
     OutputFile out_;
     OutputFile rewind_;

@@ -6,12 +6,10 @@
 
 #include "merge/MasterMerge.h"
 #include "merge/Messages.h"
-#include "merge/RecordFile.h"
+#include "merge/RecordMerge.h"
 #include "merge/SettingsCheck.h"
 #include "platform/core/codepage.h"
 #include "platform/core/files.h"
-
-#include <memory>
 
 namespace {
 
@@ -22,34 +20,6 @@ using merge::MergeOutcome;
 // settings change, so that an unattended program neither stops nor blocks every
 // cycle (and the device transfer with it) behind a box.
 String lastCollision;
-
-// Fills both lists from the line list, passing over the lines without a record, and
-// runs the merge once, right after the last line has been examined (a file without
-// lines never starts it). The lines without a record are not deleted from the list
-// one by one: nothing reads the list afterwards, and each deletion would move every
-// later line, which made a record file of a few megabytes of such lines take hours.
-MergeOutcome ReadRecordsAndMerge(const TStringList& lines, char separator,
-                                 const merge::MergePaths& paths, const MergeSettings& settings,
-                                 TStringList& Schluessel_Liste, TStringList& Mengen_Liste,
-                                 IMergeHost& host)
-{
-    // Record lines are text taken from the ANSI code page: the separator byte
-    // stands for the character that byte is in that code page.
-    const char16_t sepChar = FromAnsi(std::string(1, separator))[0];
-    const String quote = settings.Anfuehrzeichen ? String(u"\"") : String();
-    Schluessel_Liste.Clear();
-    Mengen_Liste.Clear();
-    if (lines.Count() == 0) return MergeOutcome::NothingToMerge;
-    for (const String& line : lines.Items()) {
-        String key;
-        String quantity;
-        if (merge::TakeRecord(line, sepChar, key, quantity)) {
-            Schluessel_Liste.Add(quote + key + quote);
-            Mengen_Liste.Add(quote + quantity + quote);
-        }
-    }
-    return Stammliste_Abgleichen(separator, paths, settings, Schluessel_Liste, Mengen_Liste, host);
-}
 
 } // namespace
 
@@ -69,7 +39,8 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
         lastCollision = check.problem;
         return MergeRunResult::SettingsCollide;
     }
-    const char separator = static_cast<char>(settings.Trennzeichen[0] & 0xFF);
+    char separator = 0;
+    merge::SeparatorByte(settings.Trennzeichen, separator); // the check made sure it has one
     const AnsiString& outputFolder = ansi.Ausgabepfad;
     const merge::MergePaths paths = merge::MakeMergePaths(ansi);
     const AnsiString& mergeOutputPath = paths.output;
@@ -82,22 +53,13 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
     // delivery does not stop the program (and every start after it).
     const AnsiString backupTarget = plat::FreeName(ansi.Sicherungspfad + foundName.substr(1, 255));
 
-    MergeOutcome outcome = MergeOutcome::NothingToMerge;
-    std::unique_ptr<TStringList> lines;
-    bool readFailed = false;
-    if (Datei_Laden(recordPath, lines, readFailed)) {
-        outcome = ReadRecordsAndMerge(*lines, separator, paths, settings, Schluessel_Liste,
-                                      Mengen_Liste, host);
-        Schluessel_Liste.Clear();
-        Mengen_Liste.Clear();
-        lines.reset();
-        if (outcome == MergeOutcome::Failed) return MergeRunResult::Ran;
-    } else if (readFailed) {
-        // A record file that cannot be read whole stays where it is.
-        host.Message(merge::ReadFailed(recordPath));
-        host.CloseMainWindow();
+    const merge::RecordMergeResult records = merge::MergeRecordFile(
+        recordPath, separator, paths, settings, Schluessel_Liste, Mengen_Liste, host);
+    if (records == merge::RecordMergeResult::Stopped || records == merge::RecordMergeResult::Waiting)
         return MergeRunResult::Ran;
-    }
+    const MergeOutcome outcome = records == merge::RecordMergeResult::Merged
+                                     ? MergeOutcome::Completed
+                                     : MergeOutcome::NothingToMerge;
 
     // The export file takes the finished merge output before the record file leaves
     // the output folder: a crash in between leaves the record file to be merged again
@@ -117,4 +79,22 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
         host.CloseMainWindow();
     }
     return MergeRunResult::Ran;
+}
+
+String MergeSettingsProblem(const MergeSettings& settings)
+{
+    if (settings.Nur_Geraet) return {};
+    const merge::SettingsCheck check = merge::CheckSettings(settings, merge::ToAnsiPaths(settings));
+    switch (check.verdict) {
+    case merge::SettingsVerdict::Usable:
+        break;
+    case merge::SettingsVerdict::Unusable:
+        lastCollision.clear();
+        return u"Mit diesen Einstellungen wird nicht abgeglichen: " + check.problem + u".";
+    case merge::SettingsVerdict::Colliding:
+        lastCollision = check.problem;
+        return check.problem;
+    }
+    lastCollision.clear();
+    return {};
 }

@@ -21,3 +21,9 @@ enum class MergeRunResult {
 MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_Liste,
                         TStringList& Mengen_Liste, IMergeHost& host,
                         String* unusableBecause = nullptr);
+
+// For the window's "OK", once the settings are saved: what keeps a run with these
+// settings from merging, as the message to show once; empty when nothing does or when
+// "Nur Gerät auslesen" is on (then no run merges, by the user's choice). A collision
+// returned here counts as reported: the runs do not show it again while it lasts.
+String MergeSettingsProblem(const MergeSettings& settings);

@@ -3,6 +3,8 @@
 #include "platform/core/codepage.h"
 #include "platform/core/sysutils.h"
 
+#include <cmath>
+
 namespace merge {
 namespace {
 
@@ -34,7 +36,14 @@ NewQuantity NewQuantityText(int Modus, bool Anfuehrzeichen, const String& device
     double master = 0;
     result.deviceBad = !ToNumber(deviceEntry, Anfuehrzeichen, device);
     result.masterBad = !ToNumber(FromAnsi(masterField), Anfuehrzeichen, master);
-    const double value = Modus == 1 ? master + device : master - device;
+    double value = Modus == 1 ? master + device : master - device;
+    if (!std::isfinite(value)) {
+        // Two numbers whose sum lies beyond the range of numbers: the device quantity
+        // counts as bad, as one that is no number does, so the line keeps its number
+        // instead of getting "INF".
+        result.deviceBad = true;
+        value = master;
+    }
     result.text = ToAnsi(FloatToStr(value));
     if (Anfuehrzeichen) result.text = '"' + result.text + '"';
     return result;

@@ -17,7 +17,8 @@ struct NewQuantity {
 // the device number to the master number; every other index (2 "Subtrahieren",
 // -1 none) subtracts it. With quoting, the first and last character of both texts
 // are stripped before the conversion, and the result is put in double quotes.
-// A text that does not convert counts as 0.
+// A text that does not convert counts as 0. A result beyond the range of numbers
+// makes the device quantity bad: the master number stays.
 NewQuantity NewQuantityText(int Modus, bool Anfuehrzeichen, const String& deviceEntry,
                             std::string_view masterField);
 

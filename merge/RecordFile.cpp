@@ -3,56 +3,93 @@
 #include "platform/core/codepage.h"
 #include "platform/core/files.h"
 
+#include <algorithm>
+#include <atomic>
+#include <new>
 #include <vector>
 
-bool Datei_Laden(const AnsiString& path, std::unique_ptr<TStringList>& lines, bool& readFailed)
+namespace {
+
+using merge::LoadResult;
+
+// The size of the pieces a record file is read in.
+constexpr std::size_t kPiece = std::size_t{1} << 16;
+
+std::atomic<void (*)(std::int64_t)> readHook{nullptr};
+
+LoadResult Load(plat::TFile& file, const AnsiString& path, char16_t separator,
+                const String& quote, TStringList& keys, TStringList& quantities)
 {
-    readFailed = false;
-    if (!plat::FileExists(path)) return false;
-    plat::TFile file;
-    if (!file.Open(path, plat::TFile::Mode::Read)) return false;
     const std::int64_t size = file.Size();
-    if (size < 0 || !file.Seek(0)) {
-        readFailed = true;
-        return false;
-    }
-    std::vector<char> buffer(static_cast<std::size_t>(size) + 1, '\0');
-    std::size_t filled = 0;
-    while (filled < static_cast<std::size_t>(size)) {
-        const std::int64_t got =
-            file.Read(buffer.data() + filled, static_cast<std::size_t>(size) - filled);
-        if (got < 0) {
-            readFailed = true;
-            return false;
+    if (size < 0) return LoadResult::ReadFailed;
+    // No larger than the file needs: a small file costs no large allocation.
+    std::vector<char> buffer(
+        static_cast<std::size_t>(std::clamp<std::int64_t>(size + 1, 1 << 12, kPiece)));
+    merge::RecordLines lines;
+    String key;
+    String quantity;
+    const auto take = [&](std::string_view bytes) {
+        if (merge::TakeRecord(FromAnsi(bytes), separator, key, quantity)) {
+            keys.Add(quote + key + quote);
+            quantities.Add(quote + quantity + quote);
         }
+    };
+    std::int64_t read = 0;
+    while (!lines.Ended()) {
+        const std::int64_t got = file.Read(buffer.data(), buffer.size());
+        if (got < 0) return LoadResult::ReadFailed;
         if (got == 0) break;
-        filled += static_cast<std::size_t>(got);
+        read += got;
+        lines.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), take);
+        if (const auto hook = readHook.load()) hook(read);
     }
-    buffer[filled] = '\0';
-    file.Close();
-    auto list = std::make_unique<TStringList>();
-    merge::SplitLines(std::string_view(buffer.data(), filled), *list);
-    lines = std::move(list);
-    return true;
+    lines.Finish(take);
+    // A file that grew (or shrank) while it was read, or that a writer has open now,
+    // was not complete when it was read: it is taken once it stays as it is.
+    if ((!lines.Ended() && read != size) || file.Size() != size || plat::WrittenByOther(path))
+        return LoadResult::StillWritten;
+    return LoadResult::Loaded;
+}
+
+} // namespace
+
+LoadResult Datei_Laden(const AnsiString& path, char16_t separator, const String& quote,
+                       TStringList& keys, TStringList& quantities)
+{
+    keys.Clear();
+    quantities.Clear();
+    if (!plat::FileExists(path)) return LoadResult::NotOpened;
+    // A record file that another program is still writing into the output folder.
+    if (plat::WrittenByOther(path)) return LoadResult::StillWritten;
+    plat::TFile file;
+    if (!file.Open(path, plat::TFile::Mode::Read)) return LoadResult::NotOpened;
+    LoadResult result = LoadResult::NoMemory;
+    try {
+        result = Load(file, path, separator, quote, keys, quantities);
+    } catch (const std::bad_alloc&) {
+        // A record file too large for the memory left: the lists give their memory
+        // back before anything else is done (a message box needs some as well).
+    }
+    if (result != LoadResult::Loaded) {
+        keys.Clear();
+        quantities.Clear();
+    }
+    return result;
 }
 
 namespace merge {
 
+void testing::SetRecordReadHook(void (*hook)(std::int64_t bytesRead))
+{
+    readHook = hook;
+}
+
 void SplitLines(std::string_view bytes, TStringList& lines)
 {
-    const std::size_t nul = bytes.find('\0');
-    if (nul != std::string_view::npos) bytes = bytes.substr(0, nul);
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.Add(FromAnsi(bytes.substr(start)));
-            break;
-        }
-        lines.Add(FromAnsi(bytes.substr(start, end - start)));
-        start = end + 1;
-        if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
-    }
+    RecordLines splitter;
+    const auto add = [&](std::string_view line) { lines.Add(FromAnsi(line)); };
+    splitter.Feed(bytes, add);
+    splitter.Finish(add);
 }
 
 bool TakeRecord(const String& line, char16_t separator, String& key, String& quantity)

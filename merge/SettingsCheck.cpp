@@ -27,11 +27,21 @@ const String kNotSpelled = u" enthält Zeichen, die die ANSI-Codepage nicht kenn
 
 } // namespace
 
+bool SeparatorByte(const String& Trennzeichen, char& byte)
+{
+    const AnsiString ansi = ToAnsi(Trennzeichen);
+    if (ansi.size() != 1 || FromAnsi(ansi) != Trennzeichen) return false;
+    byte = ansi[0];
+    return true;
+}
+
 SettingsCheck CheckSettings(const MergeSettings& s, const AnsiPaths& paths)
 {
     if (s.Nur_Geraet) return Unusable(u"\"Nur Gerät auslesen\" ist eingeschaltet");
     if (s.Trennzeichen.size() != 1)
         return Unusable(u"Trennzeichen \"" + s.Trennzeichen + u"\" ist nicht genau ein Zeichen");
+    if (char byte = 0; !SeparatorByte(s.Trennzeichen, byte))
+        return Unusable(u"Trennzeichen \"" + s.Trennzeichen + u"\"" + kNotSpelled);
     const AnsiString& master = paths.CSV_Datei;
     const AnsiString& outputFolder = paths.Ausgabepfad;
     const AnsiString& backupFolder = paths.Sicherungspfad;

@@ -20,7 +20,8 @@ struct SettingsCheck {
     String problem;
 };
 
-// In the order of the run's preconditions: device-only mode, the separator, the
+// In the order of the run's preconditions: device-only mode, the separator (one
+// character, with a byte in the ANSI code page), the
 // master list (an existing file), the output folder and the backup folder (existing
 // folders), each path spelled in the ANSI code page; then the export file's
 // spelling; then the collisions: an export file that is the master list, an export
@@ -28,5 +29,10 @@ struct SettingsCheck {
 // backup copies the record search would take.
 // `paths` are the settings' paths as ToAnsiPaths gives them.
 SettingsCheck CheckSettings(const MergeSettings& settings, const AnsiPaths& paths);
+
+// The separator as the byte the master list and the record file hold: the
+// character's byte in the ANSI code page ("€" is 0x80 in Windows-1252). False when
+// the code page has no single byte for it: such a separator is unusable.
+bool SeparatorByte(const String& Trennzeichen, char& byte);
 
 } // namespace merge

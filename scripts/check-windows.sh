@@ -2,7 +2,8 @@
 # Checks the outputs of the Windows builds: build-win32/bin is PE32 i386 and
 # build-win64/bin PE32+ x86-64; no program or DLL imports a DLL beyond Windows' own
 # (and Communication.dll for Gelmar.dll); Gelmar.dll exports exactly the eight
-# ordinals, without names; both installers exist; morvek-abgleich.exe under Wine
+# ordinals, without names; both installers are one product line that upgrades;
+# morvek-abgleich.exe under Wine
 # writes the same export file, side file and rewind copy as the Linux build on every
 # merge fixture.
 set -euo pipefail
@@ -39,10 +40,29 @@ for build in win32 win64; do
     [ "$names" = 0 ] || fail "$build Gelmar.dll exportiert $names Namen"
 done
 
-# The installers of both builds.
-for msi in build-win32/Morvek-CSV.msi build-win64/Morvek-CSV-x64.msi; do
-    [ -s "$ROOT/$msi" ] || fail "$msi fehlt"
+# The installers of both builds: one product line (one UpgradeCode), the project's
+# version, the platform of the build, and the upgrade rows: an older version or the
+# same one (another build, the other architecture's) is replaced, a newer one is
+# detected and refuses the installation with a message.
+version=$(sed -n 's/^project(MorvekCSV VERSION \([0-9.]*\) .*/\1/p' "$ROOT/CMakeLists.txt").0
+codes=
+for entry in "build-win32/Morvek-CSV.msi Intel" "build-win64/Morvek-CSV-x64.msi x64"; do
+    msi=${entry% *}
+    [ -s "$ROOT/$msi" ] || { fail "$msi fehlt"; continue; }
+    command -v msiinfo >/dev/null || { fail "msiinfo fehlt (scripts/setup.sh installiert msitools)"; break; }
+    property() { msiinfo export "$ROOT/$msi" Property | tr -d '\r' | awk -F'\t' -v n="$1" '$1 == n {print $2}'; }
+    code=$(property UpgradeCode)
+    codes="$codes $code"
+    [ "$(property ProductVersion)" = "$version" ] || fail "$msi: Version $(property ProductVersion) statt $version"
+    msiinfo suminfo "$ROOT/$msi" | grep -q "^Template: ${entry#* };" ||
+        fail "$msi: Plattform $(msiinfo suminfo "$ROOT/$msi" | grep Template)"
+    rows=$(msiinfo export "$ROOT/$msi" Upgrade | tr -d '\r' | tail -n +4 | cut -f2- | LC_ALL=C sort | tr '\t\n' '| ')
+    want="|$version||1||WIX_UPGRADE_DETECTED $version|||2||WIX_DOWNGRADE_DETECTED $version|||256||SAMEVERSIONFOUND "
+    [ "$rows" = "$want" ] || fail "$msi: Upgrade-Tabelle $rows"
+    msiinfo export "$ROOT/$msi" LaunchCondition | grep -q '^NOT WIX_DOWNGRADE_DETECTED' ||
+        fail "$msi: ältere Version wird nicht abgewiesen"
 done
+[ "$(tr ' ' '\n' <<<"$codes" | sort -u | grep -c .)" = 1 ] || fail "UpgradeCodes der Installer:$codes"
 
 # The same bytes as the Linux build on every merge fixture, with the fixture's own
 # arguments (its file "options", one option a line: "--name value" or "--name"), as
@@ -78,8 +98,7 @@ if [ -x "$LINUX" ] && [ -x "$WINE" ]; then
             (cd "$dir" && eval "${run[*]@Q} ${entry#*|}" >"../$name.stdout" 2>"../$name.stderr"
                 echo $? >"../$name.status") || true
         done
-        # Text written to a file ends its lines with CR LF on Windows.
-        sed -i 's/\r$//' "$scratch/cli/windows/$name.stdout" "$scratch/cli/windows/$name.stderr"
+        windows_text_as_linux "$scratch/cli/windows/$name.stdout" "$scratch/cli/windows/$name.stderr"
         diff -r "$scratch/cli/linux" "$scratch/cli/windows" >/dev/null ||
             fail "Befehlszeile $name: Windows weicht ab"
     done
@@ -89,6 +108,10 @@ if [ -x "$LINUX" ] && [ -x "$WINE" ]; then
     for name in "${CLI_UNUSABLE[@]}"; do
         [ "$(cat "$scratch/cli/windows/$name.status")" = 3 ] || fail "Befehlszeile $name: nicht Status 3"
     done
+    # A folder text ends with "\" on Windows: so says the help, twice.
+    help="$("$WINE" "$ROOT/build-win64/bin/morvek-abgleich.exe" --help </dev/null 2>&1 | tr -d '\r')"
+    [ "$(grep -c 'Ordner endet mit "\\"$' <<<"$help")" = 2 ] && ! grep -q 'endet mit "/"' <<<"$help" ||
+        fail "Befehlszeile --help: Ordner enden nicht mit \\: $help"
 fi
 
 # The benchmark's figure for the Windows build: one merge of a generated list by

@@ -13,8 +13,9 @@ PACKAGES=(
     clang libclang-rt-14-dev
     # The Windows builds (scripts/build-windows.sh) and their tests under Wine.
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 ccache file
-    # The Windows installers (wixl) and the test of their shortcuts.
-    wixl python3
+    # The Windows installers (wixl; msiinfo reads their tables) and the test of their
+    # shortcuts.
+    wixl msitools python3
     # The emulated x86 machine of the i686 build (scripts/i686-machine.sh); its Wine
     # is inside it.
     qemu-system-x86 debootstrap e2fsprogs

@@ -96,9 +96,9 @@ for fixture in "$ROOT"/tests/data/merge/*/; do
     diff -r "$scratch/linux/$name" "$share/results/merge/$name" >"$scratch/diff" 2>&1 ||
         { fail "Abgleich $name: i686-Ausgabe weicht ab"; head -n 20 "$scratch/diff" >&2; }
 done
-# The command line, its text files' lines ending in CR LF.
+# The command line.
 if [ -d "$share/results/cli" ]; then
-    sed -i 's/\r$//' "$share/results/cli"/*.stdout "$share/results/cli"/*.stderr || true
+    windows_text_as_linux "$share/results/cli"/*.stdout "$share/results/cli"/*.stderr || true
     for entry in "${CLI_CASES[@]}"; do
         name=${entry%%|*}
         for f in "$name" "$name.stdout" "$name.stderr" "$name.status"; do

@@ -53,3 +53,10 @@ prepare_cli_case() {
     printf 'A;1\r\nB;2\r\n' >"$dir/Stamm ä.csv"
     printf 'B;5\r\n' >"$dir/Ausgabe ä/~Daten ä.txt"
 }
+
+# windows_text_as_linux FILE...: what a Windows build writes differently, made as on
+# Linux: text written to a file ends its lines with CR LF on Windows, and the usage
+# gives each system's folder end.
+windows_text_as_linux() {
+    sed -i -e 's/\r$//' -e 's|endet mit "\\"$|endet mit "/"|' "$@"
+}

@@ -5,6 +5,7 @@
 
 #include "device/Gelmar.h"
 #include "device/Transfer.h"
+#include "merge/MergeSettings.h"
 #include "platform/core/classes.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/forms.h"
@@ -92,6 +93,10 @@ private:
     bool LibrariesPresent(); // construction steps 3 and 4
     void LoadSettings();     // construction step 8
     void SaveSettings();     // "OK"
+    // After "OK" has saved: says once which setting keeps the merge from running.
+    void ReportUnusableMergeSettings();
+    // The merge run's settings as the controls hold them now.
+    MergeSettings MergeSettingsOfControls() const;
     void EndFirstSecond();
     // The controls of the two enabling rules, in the order the rules treat them.
     std::vector<TControl*> DeviceOnlyControls();

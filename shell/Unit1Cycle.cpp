@@ -66,6 +66,7 @@ void TForm15::Einstellungen1Click(TObject*)
 void TForm15::Button3Click(TObject*)
 {
     SaveSettings();
+    ReportUnusableMergeSettings();
     Close();
 }
 
@@ -110,7 +111,7 @@ void TForm15::Button2Click(TObject*)
     if (library_) RunTransfer(settings, *library_, Transfer, host);
 }
 
-void TForm15::Button1Click(TObject*)
+MergeSettings TForm15::MergeSettingsOfControls() const
 {
     MergeSettings settings;
     settings.Nur_Geraet = Nur_Geraet.Checked();
@@ -121,6 +122,11 @@ void TForm15::Button1Click(TObject*)
     settings.Ausgabepfad = Ausgabepfad.Text();
     settings.Sicherungspfad = Sicherungspfad.Text();
     settings.Export_Datei = Export_Datei.Text();
+    return settings;
+}
+
+void TForm15::Button1Click(TObject*)
+{
     TMergeHost host(*this);
-    RunMerge(settings, Schluessel_Liste, Mengen_Liste, host);
+    RunMerge(MergeSettingsOfControls(), Schluessel_Liste, Mengen_Liste, host);
 }

@@ -1,6 +1,9 @@
 // The process entry of the tray program morvek-csv.
 #include "device/GelmarLibrary.h"
 #include "platform/instance/instance.h"
+#include "platform/core/codepage.h"
+#include "platform/core/console.h"
+#include "platform/core/dialogs.h"
 #include "platform/core/paths.h"
 #include "platform/core/sysutils.h"
 #include "platform/ui/forms.h"
@@ -41,10 +44,14 @@ int main()
         }
 
         std::string error;
-        library = LoadGelmarLibrary(plat::ExtractFilePath(Application->ExeName()), error);
+        const std::string programDir = plat::ExtractFilePath(Application->ExeName());
+        library = LoadGelmarLibrary(programDir, error);
         if (!library) {
-            std::fprintf(stderr, "morvek-csv: Gelmar.dll kann nicht geladen werden: %s\n",
-                         error.c_str());
+            // A start from the desktop, the Start menu or at logon has no terminal:
+            // the box says it, standard error too.
+            const String problem = VendorLibraryProblem(programDir, error);
+            plat::WriteText(stderr, "morvek-csv: " + ToUtf8(problem) + "\n");
+            ShowMessage(problem);
             return 1;
         }
 

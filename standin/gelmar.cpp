@@ -213,6 +213,7 @@ GELMAR_EXPORT std::int32_t GELMAR_API Gelmar_Ordinal_202(std::int32_t handle,
                                                          const char* devicePath, const char* pcPath,
                                                          std::int32_t)
 {
+    bool fault = false;
     try {
         const fs::path folder = OpenFolder(handle);
         if (folder.empty() || pcPath == nullptr || *pcPath == '\0') return 0;
@@ -222,11 +223,16 @@ GELMAR_EXPORT std::int32_t GELMAR_API Gelmar_Ordinal_202(std::int32_t handle,
         if (const char* crash = std::getenv("GELMAR_ABSTURZ_NACH_BYTES"); crash && IsFile(file))
             CrashAfterPartOf(file, target, crash);
         std::error_code ec;
-        if (fs::exists(folder / ".zugriffsfehler", ec)) FaultInside();
-        return FetchInto(file, target) ? 1 : 0;
+        fault = fs::exists(folder / ".zugriffsfehler", ec);
+        if (!fault) return FetchInto(file, target) ? 1 : 0;
     } catch (...) {
         return 0;
     }
+    // The fault comes once this call's own objects are gone: a fault breaks the call
+    // off where it stands, and the paths it still held were lost with their memory
+    // (about 1.4 KB of heap a fault). The library's state stays as it was.
+    FaultInside();
+    return 0;
 }
 
 // 204: remove file from the device.

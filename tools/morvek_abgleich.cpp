@@ -6,6 +6,7 @@
 #include "merge/MergeRun.h"
 #include "platform/core/codepage.h"
 #include "platform/core/console.h"
+#include "platform/core/paths.h"
 #include "platform/core/sysutils.h"
 
 #include <cstdio>
@@ -15,28 +16,37 @@
 
 namespace {
 
-const char* const kUsage =
-    "Aufruf: morvek-abgleich --csv-datei DATEI --ausgabepfad TEXT --sicherungspfad TEXT\n"
-    "                        --export-datei DATEI [--trennzeichen Z] [--anfuehrzeichen]\n"
-    "                        [--modus N] [--dezimaltrenner Z]\n"
-    "\n"
-    "Führt einen Abgleich aus: nimmt die erste Datei \"~*.txt\" aus dem Ausgabepfad,\n"
-    "gleicht ihre Mengen mit der CSV-Datei ab und ersetzt die Export-Datei.\n"
-    "\n"
-    "  --csv-datei DATEI       Stammliste (wird nie geschrieben)\n"
-    "  --ausgabepfad TEXT      Ausgabepfad, ein Ordner endet mit \"/\"\n"
-    "  --sicherungspfad TEXT   Sicherungspfad, ein Ordner endet mit \"/\"\n"
-    "  --export-datei DATEI    Export-Datei\n"
-    "  --trennzeichen Z        Trennzeichen, ein Zeichen (Vorgabe \";\")\n"
-    "  --anfuehrzeichen        Schlüssel und Mengen in Anführungszeichen\n"
-    "  --modus N               0 Überschreiben (Vorgabe), 1 Addieren, 2 Subtrahieren,\n"
-    "                          -1 keiner (subtrahiert)\n"
-    "  --dezimaltrenner Z      Dezimaltrennzeichen (Vorgabe: aus dem Gebietsschema)\n"
-    "  --help                  diese Hilfe\n"
-    "\n"
-    "Exit-Status: 0 beendet (auch ohne Gerätedatei \"~*.txt\"), 1 mit Fehlermeldung\n"
-    "abgebrochen, 2 Aufruffehler, 3 eine Einstellung ist unbrauchbar oder die\n"
-    "Einstellungen lassen Dateien zusammenfallen (die Standardfehlerausgabe nennt sie).\n";
+// The usage. A folder text ends with the delimiter of this system's paths, "\" on
+// Windows, as the folder settings there do.
+std::string UsageText()
+{
+    const std::string folderEnd(1, plat::kPathDelimiter);
+    return "Aufruf: morvek-abgleich --csv-datei DATEI --ausgabepfad TEXT --sicherungspfad TEXT\n"
+           "                        --export-datei DATEI [--trennzeichen Z] [--anfuehrzeichen]\n"
+           "                        [--modus N] [--dezimaltrenner Z]\n"
+           "\n"
+           "Führt einen Abgleich aus: nimmt die erste Datei \"~*.txt\" aus dem Ausgabepfad,\n"
+           "gleicht ihre Mengen mit der CSV-Datei ab und ersetzt die Export-Datei.\n"
+           "\n"
+           "  --csv-datei DATEI       Stammliste (wird nie geschrieben)\n"
+           "  --ausgabepfad TEXT      Ausgabepfad, ein Ordner endet mit \"" +
+           folderEnd +
+           "\"\n"
+           "  --sicherungspfad TEXT   Sicherungspfad, ein Ordner endet mit \"" +
+           folderEnd +
+           "\"\n"
+           "  --export-datei DATEI    Export-Datei\n"
+           "  --trennzeichen Z        Trennzeichen, ein Zeichen (Vorgabe \";\")\n"
+           "  --anfuehrzeichen        Schlüssel und Mengen in Anführungszeichen\n"
+           "  --modus N               0 Überschreiben (Vorgabe), 1 Addieren, 2 Subtrahieren,\n"
+           "                          -1 keiner (subtrahiert)\n"
+           "  --dezimaltrenner Z      Dezimaltrennzeichen (Vorgabe: aus dem Gebietsschema)\n"
+           "  --help                  diese Hilfe\n"
+           "\n"
+           "Exit-Status: 0 beendet (auch ohne Gerätedatei \"~*.txt\"), 1 mit Fehlermeldung\n"
+           "abgebrochen, 2 Aufruffehler, 3 eine Einstellung ist unbrauchbar oder die\n"
+           "Einstellungen lassen Dateien zusammenfallen (die Standardfehlerausgabe nennt sie).\n";
+}
 
 class StderrHost : public IMergeHost {
 public:
@@ -48,7 +58,7 @@ public:
 int Usage(const std::string& problem)
 {
     if (!problem.empty()) plat::WriteText(stderr, "morvek-abgleich: " + problem + "\n\n");
-    plat::WriteText(stderr, kUsage);
+    plat::WriteText(stderr, UsageText());
     return 2;
 }
 
@@ -76,7 +86,7 @@ int main(int argc, char** argv)
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
-            plat::WriteText(stdout, kUsage);
+            plat::WriteText(stdout, UsageText());
             return 0;
         }
         if (arg == "--anfuehrzeichen") {

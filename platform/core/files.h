@@ -19,6 +19,13 @@ bool DirectoryExists(const AnsiString& path);
 // True when anything stands under the name: a file, a folder, a link (also one
 // that leads nowhere) or another kind of entry.
 bool NameTaken(const AnsiString& path);
+// Whether another program may still be writing the file, so that what it holds is
+// not yet complete. Linux: some process has it open for writing (the system then
+// refuses a read lease on it); where the system cannot tell (a file of another
+// user, a file system without leases), a file changed within the last two seconds
+// counts as being written. Windows: false, since a file that another program holds
+// open for writing cannot be opened without sharing anyway.
+bool WrittenByOther(const AnsiString& path);
 // path with "_<n>" put before the extension of its file-name part, or appended when
 // that name has none ("a/Inventur.txt", 2: "a/Inventur_2.txt"). The file-name part
 // follows the last "/" or "\".

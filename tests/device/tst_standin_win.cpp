@@ -6,10 +6,12 @@
 #include "device/GelmarLibrary.h"
 #include "platform/library/guard.h"
 #include "platform/library/library.h"
+#include "platform/core/win/win32.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 using namespace devtest;
@@ -80,6 +82,49 @@ TEST_F(StandInWindows, AFaultInsideTheFetchBreaksOffThatDeviceOnly)
     EXPECT_EQ(ReadBytes(dir.path() / "Ausgabe" / "~Inventur.txt"), "2;2\r\n");
     // The device that faulted keeps its records for a later cycle.
     EXPECT_TRUE(fs::exists(devices / "1" / "Daten" / "~Inventur.txt"));
+}
+
+// The bytes in use on every heap of the process.
+long long HeapBytesInUse()
+{
+    HANDLE heaps[256];
+    const DWORD count = std::min<DWORD>(::GetProcessHeaps(256, heaps), 256);
+    long long total = 0;
+    for (DWORD i = 0; i < count; ++i) {
+        PROCESS_HEAP_ENTRY entry{};
+        ::HeapLock(heaps[i]);
+        while (::HeapWalk(heaps[i], &entry))
+            if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) total += entry.cbData;
+        ::HeapUnlock(heaps[i]);
+    }
+    return total;
+}
+
+// A fault inside the fetch leaves no memory behind, however often it comes: an
+// unattended program meets the same faulting device every ten seconds.
+TEST_F(StandInWindows, FaultsInsideTheFetchLeaveNoMemoryBehind)
+{
+    WriteBytes(AddDevice("1", "1;1\r\n") / ".zugriffsfehler", "");
+    ASSERT_NE(library, nullptr);
+    const std::int32_t handle = library->Open(2, 1);
+    ASSERT_NE(handle, 0);
+    const std::string target = (dir.path() / "x.part").string();
+    const auto fetchFaulting = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            try {
+                library->Fetch(handle, "\\Daten\\~Inventur.txt", target.c_str());
+                ADD_FAILURE() << "no fault";
+            } catch (const EExternalException&) {
+            }
+        }
+    };
+    fetchFaulting(50); // what the library and the runtime set up once
+    const long long before = HeapBytesInUse();
+    fetchFaulting(1000);
+    const long long grown = HeapBytesInUse() - before;
+    library->Close(handle);
+    // Each fault used to leave the paths of the broken-off call: 1.4 MB here.
+    EXPECT_LT(grown, 64 * 1024) << grown << " bytes after 1000 faults";
 }
 
 TEST(VendorGuard, AFaultBecomesAnExceptionAndTheThreadGoesOn)

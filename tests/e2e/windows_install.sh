@@ -1,22 +1,43 @@
 #!/usr/bin/env bash
-# The x64 installer under Wine: a silent per-user installation puts the programs in
-# a folder of their own and both shortcuts with that folder as working folder; the
-# installed program starts from there once the (stand-in) vendor libraries are put
-# beside it; the shipped .reg file switches the merge on; a silent uninstallation
-# removes the programs and shortcuts and leaves the settings in the registry.
+# The x64 installer under Wine, along the README's way for a new user: a silent
+# per-user installation puts the programs in a folder of their own and both shortcuts
+# with that folder as working folder; started from there without the vendor
+# libraries, or with one of them, the program says in a message box which one is
+# missing and where both belong, and ends with 1; with both it starts; the shipped
+# .reg file switches the merge on with the separator ";", so that once the master
+# list and the export file are set the next cycle merges. Upgrades: the same version
+# built anew, a newer version and the other architecture's build each replace the
+# installed one in one step (one product listed, its files in place, the settings
+# untouched); an older version is refused. A silent uninstallation removes every
+# program file and both shortcuts, leaves the vendor libraries the user put there,
+# and leaves the settings in the registry.
 # Usage: windows_install.sh BUILD_DIR
-# Needs MORVEK_WINE_DISPLAY (scripts/test-windows.sh sets it).
+# Needs MORVEK_WINE_DISPLAY (scripts/test-windows.sh sets it), wixl and msiinfo.
 set -euo pipefail
 BUILD="$1"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/lib.sh"
 source "$HERE/wine.sh" "$BUILD"
 MSI="$BUILD/Morvek-CSV-x64.msi"
+WXS="$HERE/../../dist/windows/morvek-csv.wxs"
+STAGE="$BUILD/dist/windows/stage"
+ANSWER="$(winpath "$BUILD/bin/morvek-test-answer.exe")"
 WORK="$(mktemp -d /tmp/morvek-install-XXXXXX)"
 pid=
+folder=
+# The installed products of the line, one "{ProductCode}|||Name" per line.
+products() { "$WINE" uninstaller --list </dev/null 2>/dev/null | tr -d '\r' | grep '|||Morvek CSV' || true; }
 cleanup() {
     [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
-    "$WINE" msiexec /x "$(winpath "$MSI")" /qn </dev/null >/dev/null 2>&1 || true
+    local code
+    for code in $(products | cut -d'|' -f1); do
+        "$WINE" msiexec /x "$code" /qn </dev/null >/dev/null 2>&1 || true
+    done
+    # The vendor libraries the test put there, which an uninstallation leaves.
+    if [ -n "$folder" ] && [ -d "$folder" ]; then
+        rm -f "$folder/Gelmar.dll" "$folder/Communication.dll"
+        rmdir "$folder" 2>/dev/null || true
+    fi
     delete_settings
     rm -rf "$WORK"
 }
@@ -24,56 +45,166 @@ trap cleanup EXIT
 # A folder of Wine's user as this machine names it.
 unixpath() { "$WINE" winepath -u "$1" </dev/null 2>/dev/null | tr -d '\r'; }
 userfolder() { "$WINE" cmd /c echo "%$1%" </dev/null 2>/dev/null | tr -d '\r'; }
+install() { "$WINE" msiexec /i "$(winpath "$1")" /qn </dev/null >/dev/null 2>&1; }
 
 [ -f "$MSI" ] || fail "no installer $MSI"
+[ -d "$STAGE" ] || fail "no staged installer files in $STAGE"
 delete_settings
-"$WINE" msiexec /i "$(winpath "$MSI")" /qn </dev/null >/dev/null 2>&1 || fail "installation failed"
+[ -z "$(products)" ] || fail "a Morvek CSV is installed already: $(products)"
+install "$MSI" || fail "installation failed"
 
 folder_win="$(userfolder LOCALAPPDATA)\\Programs\\Morvek CSV"
 folder="$(unixpath "$folder_win")"
-for f in morvek-csv.exe morvek-abgleich.exe Abgleich-einschalten.reg; do
+program_files=(morvek-csv.exe morvek-abgleich.exe Abgleich-einschalten.reg)
+for f in "${program_files[@]}"; do
     [ -f "$folder/$f" ] || fail "$f not installed in $folder_win"
 done
 for f in Gelmar.dll Communication.dll; do
     [ ! -e "$folder/$f" ] || fail "the installer ships the stand-in $f"
 done
 programs="$(unixpath "$(userfolder APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs")"
-for link in "$programs/Morvek CSV.lnk" "$programs/StartUp/Morvek CSV.lnk"; do
+links=("$programs/Morvek CSV.lnk" "$programs/StartUp/Morvek CSV.lnk")
+for link in "${links[@]}"; do
     [ -f "$link" ] || fail "no shortcut $link"
     { read -r target; read -r working; } < <(python3 "$HERE/lnk_info.py" "$link")
     [ "$target" = "$folder_win\\morvek-csv.exe" ] || fail "shortcut $link points to $target"
     [ "${working%\\}" = "$folder_win" ] || fail "shortcut $link works in $working"
 done
 
-# Started as the shortcut starts it: in the installation folder, where the program
-# looks for the vendor libraries.
-cp "$BUILD/bin/Gelmar.dll" "$BUILD/bin/Communication.dll" "$folder/"
+# Wine starts what the Startup folder holds whenever its session starts again, after
+# each end of a session below: the shortcut waits outside while the test starts the
+# program itself, so that no second instance holds the instance lock.
+startup_link="${links[1]}"
+mv "$startup_link" "$WORK/startup.lnk"
+
 mkdir -p "$WORK/Geraete"
 export GELMAR_GERAETE="$(winpath "$WORK/Geraete")"
-(cd "$folder" && exec "$WINE" "$folder_win\\morvek-csv.exe" </dev/null >"$WORK/stderr" 2>&1) &
-pid=$!
-# Past the library check, the program writes the defaults of a fresh store.
+# Starts the installed program as the shortcuts do: in the installation folder, where
+# it looks for the vendor libraries.
+start_installed() {
+    (cd "$folder" && exec "$WINE" "$folder_win\\morvek-csv.exe" </dev/null >"$WORK/stderr" 2>&1) &
+    pid=$!
+}
+# Ends the running program as the end of the session does; it ends with 0.
+end_session() {
+    "$WINE" wineboot --end-session </dev/null >/dev/null 2>&1 || true
+    local status=0
+    wait "$pid" || status=$?
+    pid=
+    [ "$status" -eq 0 ] || fail "exit status $status after the end of the session"
+}
+
+# The README's next step not taken yet, or only half: the box names the missing
+# library and the folder; once it is answered the program ends with 1.
+for present in "" Gelmar.dll Communication.dll; do
+    rm -f "$folder/Gelmar.dll" "$folder/Communication.dll"
+    [ -n "$present" ] && cp "$BUILD/bin/$present" "$folder/"
+    missing=Gelmar.dll
+    [ "$present" = Gelmar.dll ] && missing=Communication.dll
+    start_installed
+    box="$("$WINE" "$ANSWER" morvek-csv 30 </dev/null 2>/dev/null)" ||
+        fail "no message box without $missing"
+    expected="$missing fehlt!
+Gelmar.dll und Communication.dll des Geräteherstellers gehören in den Ordner $folder_win!
+Programm wird beendet!"
+    [ "$box" = "$expected" ] || fail "the box without $missing says: $box"
+    status=0
+    wait "$pid" || status=$?
+    pid=
+    [ "$status" -eq 1 ] || fail "exit status $status after the box without $missing"
+    grep -q "$missing fehlt!" "$WORK/stderr" || fail "standard error does not name $missing"
+done
+
+cp "$BUILD/bin/Gelmar.dll" "$BUILD/bin/Communication.dll" "$folder/"
+start_installed
+# Past the library check, the program writes the defaults of a fresh store: device
+# only. The separator's box shows the empty value it read, so "OK" would store none.
 started() { query Startwerte | grep -Eq '^ +Nur_Geraet +REG_DWORD +0x1$'; }
 wait_for 30 started || fail "the installed program did not start"
-"$WINE" wineboot --end-session </dev/null >/dev/null 2>&1 || true
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" -eq 0 ] || fail "exit status $status after the end of the session"
-rm -f "$folder/Gelmar.dll" "$folder/Communication.dll"
+end_session
+! query Startwerte | grep -Eq '^ +Trennzeichen +REG_SZ +[^ ]' ||
+    fail "a first start stores a separator: $(query Startwerte)"
 
 "$WINE" reg import "$folder_win\\Abgleich-einschalten.reg" </dev/null >/dev/null 2>&1 ||
     fail "Abgleich-einschalten.reg not imported"
-# Polled, as the start above is, and shown when it fails: Wine starts the session's
-# services again for the first programs after the end of a session.
-merge_on() { query Startwerte | grep -Eq '^ +Nur_Geraet +REG_DWORD +0x0$'; }
+merge_on() {
+    query Startwerte | grep -Eq '^ +Nur_Geraet +REG_DWORD +0x0$' &&
+        query Startwerte | grep -Eq '^ +Trennzeichen +REG_SZ +;$'
+}
 wait_for 10 merge_on || fail "the merge is not switched on: $(query Startwerte)"
 
-"$WINE" msiexec /x "$(winpath "$MSI")" /qn </dev/null >/dev/null 2>&1 || fail "uninstallation failed"
-[ ! -e "$folder" ] || fail "installation folder left behind"
-for link in "$programs/Morvek CSV.lnk" "$programs/StartUp/Morvek CSV.lnk"; do
+# What the user sets in "Einstellungen" next, as "OK" stores it: the device's file,
+# the folders, the master list and the export file. The next start merges.
+mkdir -p "$WORK/Geraete/1/Daten" "$WORK/ausgabe" "$WORK/sicherung"
+printf 'A;3\r\n' >"$WORK/Geraete/1/Daten/~Inventur.txt"
+printf 'A;10;Schrauben\r\nB;4\r\n' >"$WORK/stamm.csv"
+for value in "Morvek_Datei=\\Daten\\~Inventur.txt" "Pfad=$(winpath "$WORK/ausgabe")\\" \
+    "Sicherungspfad=$(winpath "$WORK/sicherung")\\" "CSV_Datei=$(winpath "$WORK/stamm.csv")" \
+    "Export_Datei=$(winpath "$WORK/export.csv")"; do
+    "$WINE" reg add "$KEY\\Startwerte" /v "${value%%=*}" /t REG_SZ /d "${value#*=}" /f \
+        </dev/null >/dev/null 2>&1 || fail "setting ${value%%=*} not stored"
+done
+start_installed
+wait_for 60 test -f "$WORK/export.csv" || fail "no merge after the README's steps"
+[ "$(cat "$WORK/export.csv")" = $'A;3;Schrauben\r\nB;4\r' ] ||
+    fail "export file: $(od -c "$WORK/export.csv" | head)"
+end_session
+# The next program starts Wine's session again (the Startup folder still empty).
+settings_before="$(query Startwerte)"
+mv "$WORK/startup.lnk" "$startup_link"
+
+# Upgrades. The other builds are made here from the build's staged files, each
+# program file marked, so that the installed files tell which build put them there.
+version="$(msiinfo export "$MSI" Property | tr -d '\r' | awk -F'\t' '$1 == "ProductVersion" {print $2}')"
+[[ "$version" =~ ^([0-9]+\.[0-9]+)\.([0-9]+)$ ]] || fail "installer version $version"
+newer="${BASH_REMATCH[1]}.$((BASH_REMATCH[2] + 1))"
+newest="${BASH_REMATCH[1]}.$((BASH_REMATCH[2] + 2))"
+# make_msi NAME ARCH VERSION: $WORK/NAME.msi, its programs ending with the mark NAME.
+make_msi() {
+    local stage="$WORK/stage-$1" f
+    cp -r "$STAGE" "$stage"
+    for f in morvek-csv.exe morvek-abgleich.exe; do printf '%s' "$1" >>"$stage/$f"; done
+    (cd "$stage" && wixl -a "$2" -D Arch="$2" -D Version="$3" -o "$WORK/$1.msi" "$WXS") \
+        >/dev/null 2>&1 || fail "$1.msi not built"
+}
+# installed_is NAME: one product of the line, NAME's programs in the folder.
+installed_is() {
+    [ "$(products | wc -l)" -eq 1 ] || fail "after $1: installed are $(products)"
+    local f
+    for f in morvek-csv.exe morvek-abgleich.exe; do
+        cmp -s "$folder/$f" "$WORK/stage-$1/$f" || fail "after $1: $f is not $1's"
+    done
+    for link in "${links[@]}"; do
+        [ -f "$link" ] || fail "after $1: no shortcut $link"
+    done
+    [ "$(query Startwerte)" = "$settings_before" ] || fail "after $1: the settings changed"
+}
+make_msi rebuilt x64 "$version"
+make_msi newer x64 "$newer"
+make_msi older x64 "$version"
+make_msi other x86 "$newest"
+install "$WORK/rebuilt.msi" || fail "the same version built anew not installed"
+installed_is rebuilt
+install "$WORK/newer.msi" || fail "the newer version not installed"
+installed_is newer
+products | grep -q "|||Morvek CSV (64 Bit)$" || fail "the product's name: $(products)"
+! install "$WORK/older.msi" || fail "an older version installed over a newer one"
+installed_is newer
+install "$WORK/other.msi" || fail "the x86 build not installed over the x64 one"
+installed_is other
+products | grep -q "|||Morvek CSV$" || fail "the x86 product's name: $(products)"
+
+# The vendor libraries are the user's: they stay, every program file goes.
+"$WINE" msiexec /x "$(winpath "$WORK/other.msi")" /qn </dev/null >/dev/null 2>&1 ||
+    fail "uninstallation failed"
+[ -z "$(products)" ] || fail "still installed: $(products)"
+left="$(cd "$folder" && ls -A | sort | tr '\n' ' ')"
+[ "$left" = "Communication.dll Gelmar.dll " ] || fail "left in the installation folder: $left"
+for link in "${links[@]}"; do
     [ ! -e "$link" ] || fail "shortcut $link left behind"
 done
-settings_kept() { query Startwerte | grep -q 'Nur_Geraet'; }
-wait_for 10 settings_kept || fail "the settings went with the program"
+settings_kept() { [ "$(query Startwerte)" = "$settings_before" ]; }
+wait_for 10 settings_kept || fail "the settings went with the program: $(query Startwerte)"
+rm -f "$folder/Gelmar.dll" "$folder/Communication.dll"
+rmdir "$folder"
 echo "windows install: 1 passed, 0 failed"

@@ -20,10 +20,13 @@ struct CliResult {
 
 class Cli : public ::testing::Test {
 protected:
-    // Runs the tool in the scratch folder with the given arguments (shell words).
-    CliResult Run(const std::string& args)
+    // Runs the tool in the scratch folder with the given arguments (shell words),
+    // with at most addressSpaceKiB of address space when that is given.
+    CliResult Run(const std::string& args, long addressSpaceKiB = 0)
     {
-        const std::string command = "cd '" + dir.Root().string() + "' && LC_ALL=C '" +
+        const std::string limit =
+            addressSpaceKiB > 0 ? "ulimit -v " + std::to_string(addressSpaceKiB) + " && " : "";
+        const std::string command = "cd '" + dir.Root().string() + "' && " + limit + "LC_ALL=C '" +
                                     std::string(MORVEK_BIN_DIR) + "/morvek-abgleich' " + args +
                                     " >stdout.txt 2>stderr.txt";
         const int raw = std::system(command.c_str());
@@ -117,6 +120,9 @@ TEST_F(Cli, UsageErrorsAndHelp)
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--dezimaltrenner"), std::string::npos);
     EXPECT_NE(help.out.find("3 eine Einstellung ist unbrauchbar"), std::string::npos);
+    // A folder text ends with this system's delimiter (check-windows.sh: "\").
+    EXPECT_NE(help.out.find("Ausgabepfad, ein Ordner endet mit \"/\"\n"), std::string::npos);
+    EXPECT_NE(help.out.find("Sicherungspfad, ein Ordner endet mit \"/\"\n"), std::string::npos);
 }
 
 // Settings the run cannot use: standard error names the setting, status 3, nothing
@@ -169,6 +175,37 @@ TEST_F(Cli, UnusableSettingsGiveStatusThree)
     r = Run(kFolders);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
+}
+
+// A large record file under a memory limit: merged when its records fit (they took
+// some twenty times the file before and did not), and otherwise the read message of
+// the record file and status 1, the file left where it is, never an abort.
+TEST_F(Cli, LargeRecordFileUnderAMemoryLimit)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit leaves AddressSanitizer no room for its shadow memory";
+#endif
+    std::string master;
+    for (int n = 0; n < 2000; ++n)
+        master += "K" + std::to_string(100000 + n) + ";" + std::to_string(n) + "\r\n";
+    std::string record;
+    record.reserve(44u << 20);
+    for (unsigned n = 0; record.size() < (40u << 20); n = n * 1103515245u + 12345u)
+        record += "K" + std::to_string(100000 + (n >> 8) % 2000) + ";1\r\n";
+    WriteBytes(dir.Root() / "master.csv", master);
+
+    WriteBytes(dir.Out("~Daten.txt"), record);
+    const CliResult fits = Run(std::string(kFolders) + " --modus 1", 300 << 10);
+    EXPECT_EQ(fits.status, 0) << fits.err;
+    EXPECT_EQ(fits.err, "");
+    EXPECT_TRUE(fs::exists(dir.Bak("Daten.txt")));
+    EXPECT_TRUE(fs::exists(dir.Root() / "export.csv"));
+
+    WriteBytes(dir.Out("~Daten.txt"), record);
+    const CliResult tooLarge = Run(std::string(kFolders) + " --modus 1", 64 << 10);
+    EXPECT_EQ(tooLarge.status, 1) << tooLarge.err;
+    EXPECT_EQ(tooLarge.err, "Fehler beim Lesen der Datei out/~Daten.txt!\nProgramm wird beendet!\n");
+    EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt")), record);
 }
 
 } // namespace

@@ -47,6 +47,9 @@ TEST(MergeRun, UnusableSettingsDoNothing)
         {"device only", [](MergeSettings& s, const Scratch&) { s.Nur_Geraet = true; }},
         {"empty separator", [](MergeSettings& s, const Scratch&) { s.Trennzeichen = u""; }},
         {"two separators", [](MergeSettings& s, const Scratch&) { s.Trennzeichen = u";;"; }},
+        // No byte in the code page: no byte of the files could be it.
+        {"separator the code page lacks",
+         [](MergeSettings& s, const Scratch&) { s.Trennzeichen = u"Ω"; }},
         {"master missing",
          [](MergeSettings& s, const Scratch& d) {
              s.CSV_Datei = FromUtf8((d.Root() / "fehlt.csv").string());
@@ -295,6 +298,62 @@ TEST(MergeRun, MergeFilesBesideAFolderWithoutTrailingSlash)
     EXPECT_EQ(ReadBytes(dir.Root() / "out__temp.txt"), "A;1\r\nB;5\r\n");
     EXPECT_EQ(ReadBytes(dir.Root() / "outNicht_angelegt.CSV"), "");
     EXPECT_TRUE(fs::is_empty(dir.Out()));
+}
+
+// A sum or difference beyond the range of numbers is never written as "INF": the
+// device quantity counts as bad ("Menge falsch") and the line keeps its number.
+TEST(MergeRun, AResultBeyondTheRangeOfNumbersIsABadQuantity)
+{
+    struct Row {
+        int Modus;
+        const char* master;
+        const char* device;
+        const char* line; // the master line afterwards
+        bool bad;
+    };
+    const Row rows[] = {
+        {1, "1.5E308", "1.5E308", "A;1.5E308;x\r\n", true},
+        {1, "-1.5E308", "-1.5E308", "A;-1.5E308;x\r\n", true},
+        {2, "-1.5E308", "1.5E308", "A;-1.5E308;x\r\n", true},
+        {-1, "1.5E308", "-1.5E308", "A;1.5E308;x\r\n", true},
+        {1, "1E308", "7E307", "A;1.7E308;x\r\n", false}, // near the end, still a number
+        {2, "1.5E308", "1.5E308", "A;0;x\r\n", false},
+    };
+    for (const Row& row : rows) {
+        Scratch dir;
+        WriteBytes(dir.Root() / "master.csv", std::string("A;") + row.master + ";x\r\n");
+        WriteBytes(dir.Out("~Daten.txt"), std::string("A;") + row.device + "\r\n");
+        MergeSettings settings = dir.Settings();
+        settings.Modus = row.Modus;
+        TStringList keys, quantities;
+        RecordingHost host;
+        RunMerge(settings, keys, quantities, host);
+        const std::string what = std::string(row.master) + " " + row.device;
+        EXPECT_TRUE(host.messages.empty()) << what;
+        EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), row.line) << what;
+        EXPECT_EQ(ReadBytes(dir.Out("Nicht_angelegt.CSV")), row.bad ? "A;Menge falsch\r\n" : "")
+            << what;
+        EXPECT_TRUE(fs::exists(dir.Bak("Daten.txt"))) << what;
+    }
+}
+
+// A separator outside 7-bit ASCII is the byte the code page gives its character:
+// "€" is 0x80 in Windows-1252 (its code's low byte, 0xAC, is "¬"), in the master
+// list and in the record file alike.
+TEST(MergeRun, SeparatorIsTheCharactersByteInTheCodePage)
+{
+    Scratch dir;
+    WriteBytes(dir.Root() / "master.csv", "A\x80" "1\r\nB\xac" "2\x80" "3\r\nC\x80" "4\r\n");
+    WriteBytes(dir.Out("~Daten.txt"), "C\x80" "7\r\nA\xac" "9\r\nA\x80" "5\r\n");
+    MergeSettings settings = dir.Settings();
+    settings.Trennzeichen = u"€";
+    TStringList keys, quantities;
+    RecordingHost host;
+    RunMerge(settings, keys, quantities, host);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "A\x80" "5\r\nB\xac" "2\x80" "3\r\nC\x80" "7\r\n");
+    EXPECT_EQ(ReadBytes(dir.Out("Nicht_angelegt.CSV")), "");
+    EXPECT_TRUE(fs::exists(dir.Bak("Daten.txt")));
 }
 
 } // namespace

@@ -6,12 +6,17 @@
 #include "MergeTestSupport.h"
 #include "restricted_child.h"
 
+#include "merge/MasterMerge.h"
 #include "merge/MergeRun.h"
+#include "merge/RecordFile.h"
 #include "platform/core/codepage.h"
+#include "platform/core/files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <functional>
 
 #include <sys/stat.h>
@@ -342,6 +347,195 @@ TEST_F(Surroundings, FileHeldByAnotherProgramThenReleased)
         }
         ExpectNextRunGoesThrough(record, "A;3\r\nB;5\r\n");
         fs::remove(dir.Bak("Daten.txt"));
+    }
+}
+
+// Another program rewrites the master list in place, as `cp` does, while the merge
+// runs (on Linux nothing keeps such a writer out): between the index pass and the
+// writing pass, or while the writing pass reads. The writing pass must see the
+// bytes the index pass saw; when it does not, the run stops with the master list's
+// read message and hands nothing on. A list rewritten with its own bytes goes through.
+struct MasterRewrite {
+    const char* step = "";     // the file layer's step before which it happens
+    std::string pathEnd;       // ... of the file that step is about
+    std::string masterPath;    // the master list, rewritten in place
+    std::string bytes;         // with these bytes
+    bool done = false;
+};
+MasterRewrite masterRewrite;
+
+void RewriteMasterInPlace(const char* step, const AnsiString& path)
+{
+    MasterRewrite& r = masterRewrite;
+    if (r.done || std::strcmp(step, r.step) != 0 || !path.ends_with(r.pathEnd)) return;
+    r.done = true;
+    // Opened for writing and emptied, then written: the same file, other bytes.
+    std::FILE* file = std::fopen(r.masterPath.c_str(), "wb");
+    if (file == nullptr) return;
+    std::fwrite(r.bytes.data(), 1, r.bytes.size(), file);
+    std::fclose(file);
+}
+
+TEST_F(Surroundings, MasterListRewrittenDuringTheMerge)
+{
+    const std::string master = Master(kMasterLines);
+    std::string changed = master;
+    changed[master.size() / 2] ^= 1; // one byte in the middle
+    const std::string inOrder = "K000005;7\r\nK150000;8\r\n";
+    const std::string behind = "K150000;8\r\nK000005;7\r\n"; // the search takes its input over
+    struct Row {
+        const char* name;
+        const std::string& record;
+        const char* step;
+        const char* pathEnd;
+        std::string bytes;
+        bool splitIndex;
+    };
+    const Row rows[] = {
+        {"between the passes, a byte changed", behind, "move", "/__temp.txt", changed, false},
+        {"between the passes, cut short", behind, "move", "/__temp.txt",
+         master.substr(0, master.size() / 3), false},
+        {"between the passes, grown", behind, "move", "/__temp.txt", master + "K999999;1\r\n", false},
+        {"between the passes, indexed in two halves", behind, "move", "/__temp.txt", changed, true},
+        {"while the writing pass reads", inOrder, "write", "out/_temp.txt", changed, false},
+        {"while the writing pass reads, two halves", inOrder, "write", "out/_temp.txt", changed,
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Seed(master, row.record);
+        WriteBytes(dir.Root() / "export.csv", kExport);
+        masterRewrite = {row.step, row.pathEnd, P(dir.Root() / "master.csv"), row.bytes, false};
+        if (row.splitIndex) merge::testing::SetSplitIndexFrom(0);
+        plat::testing::SetStepHook(&RewriteMasterInPlace);
+        const RunResult result = RunHere();
+        plat::testing::SetStepHook(nullptr);
+        merge::testing::SetSplitIndexFrom(merge::kSplitIndexFrom);
+        ASSERT_TRUE(masterRewrite.done);
+        EXPECT_EQ(result.messages, std::vector<std::string>{"Fehler beim Lesen der Datei " +
+                                                            P(dir.Root() / "master.csv") + kEnd});
+        EXPECT_EQ(result.closes, 1);
+        ExpectNothingPassedOn(row.bytes, row.record);
+        fs::remove(dir.Out("~Daten.txt"));
+    }
+
+    // Rewritten with the bytes it had: the merge goes through.
+    Seed(master, behind);
+    masterRewrite = {"move", "/__temp.txt", P(dir.Root() / "master.csv"), master, false};
+    plat::testing::SetStepHook(&RewriteMasterInPlace);
+    const RunResult same = RunHere();
+    plat::testing::SetStepHook(nullptr);
+    EXPECT_TRUE(masterRewrite.done);
+    EXPECT_TRUE(same.messages.empty());
+    EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), Overwritten(master, {{5, "7"}, {150000, "8"}}));
+}
+
+// A record file that another program is still writing into the output folder is
+// left alone until it is complete: while the program holds it open for writing, and
+// when it grows while the run reads it. Nothing is said; the next run takes it whole.
+void AppendToRecordFile(std::int64_t bytesRead);
+std::string growingRecordFile;
+
+void AppendToRecordFile(std::int64_t)
+{
+    if (growingRecordFile.empty()) return;
+    std::ofstream(growingRecordFile, std::ios::binary | std::ios::app) << "K000009;9\r\n";
+    growingRecordFile.clear();
+}
+
+TEST_F(Surroundings, RecordFileStillBeingWritten)
+{
+    const std::string master = Master(1000);
+    std::string record;
+    for (int n = 0; n < 900; n += 3)
+        record += Key(n) + ";" + std::to_string(n + 1) + "\r\n";
+    while (record.size() < 200000) // several pieces of the reading
+        record += "keine Zeile eines Satzes\r\n";
+    const auto expectLeftAlone = [&](const RunResult& result, const std::string& recordNow) {
+        EXPECT_TRUE(result.messages.empty());
+        EXPECT_EQ(result.closes, 0);
+        ExpectNothingPassedOn(master, recordNow);
+        EXPECT_FALSE(fs::exists(dir.Out("Nicht_angelegt.CSV")));
+    };
+    {
+        SCOPED_TRACE("held open for writing");
+        Seed(master, "");
+        // The writer has written the first half and holds the file open; the system
+        // counts every opener for writing, this process's own as well.
+        std::ofstream writer(dir.Out("~Daten.txt"), std::ios::binary);
+        writer << record.substr(0, record.size() / 2) << std::flush;
+        expectLeftAlone(RunHere(), record.substr(0, record.size() / 2));
+        writer << record.substr(record.size() / 2);
+        writer.close();
+        std::vector<std::pair<int, std::string>> merged;
+        for (int n = 0; n < 900; n += 3)
+            merged.push_back({n, std::to_string(n + 1)});
+        ExpectNextRunGoesThrough(record, Overwritten(master, merged));
+        fs::remove(dir.Bak("Daten.txt"));
+    }
+    {
+        SCOPED_TRACE("grown while it was read");
+        fs::remove(dir.Out("Nicht_angelegt.CSV"));
+        Seed(master, record);
+        WriteBytes(dir.Root() / "export.csv", kExport);
+        growingRecordFile = P(dir.Out("~Daten.txt"));
+        merge::testing::SetRecordReadHook(&AppendToRecordFile);
+        const RunResult result = RunHere();
+        merge::testing::SetRecordReadHook(nullptr);
+        EXPECT_TRUE(growingRecordFile.empty()); // it did grow
+        expectLeftAlone(result, record + "K000009;9\r\n");
+        std::vector<std::pair<int, std::string>> merged;
+        for (int n = 0; n < 900; n += 3)
+            merged.push_back({n, std::to_string(n + 1)});
+        merged.push_back({9, "9"});
+        ExpectNextRunGoesThrough(record + "K000009;9\r\n", Overwritten(master, merged));
+    }
+}
+
+// A record file of millions of short records under a memory limit, in a child: one
+// that the records of the file fit into is merged (its lines held as texts of their
+// own took some thirty times the file and did not fit), and one whose records do
+// not fit stops the run with the read message for that file, the file left in the
+// output folder; no exception leaves the run.
+TEST_F(Surroundings, LargeRecordFileUnderAMemoryLimit)
+{
+    const std::string master = Master(2000);
+    std::string record;
+    record.reserve(44u << 20);
+    for (unsigned n = 0; record.size() < (40u << 20); n = n * 1103515245u + 12345u)
+        record += Key(static_cast<int>(n >> 8) % 2000) + ";1\r\n";
+    settings.Modus = 1;
+    struct Row {
+        const char* name;
+        std::int64_t allowance;
+        bool merged;
+    };
+    const Row rows[] = {
+        {"fits", std::int64_t{320} << 20, true},
+        {"does not fit", std::int64_t{24} << 20, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Seed(master, record);
+        WriteBytes(dir.Root() / "export.csv", kExport);
+        testchild::Restriction restriction;
+        restriction.memoryAllowance = row.allowance;
+        RunResult result;
+        std::string why;
+        if (!RunRestricted(restriction, result, why)) GTEST_SKIP() << why;
+        if (row.merged) {
+            EXPECT_TRUE(result.messages.empty());
+            EXPECT_EQ(result.closes, 0);
+            EXPECT_EQ(ReadBytes(dir.Bak("Daten.txt")), record);
+            EXPECT_FALSE(fs::exists(dir.Out("~Daten.txt")));
+            EXPECT_NE(ReadBytes(dir.Root() / "export.csv"), kExport);
+            fs::remove(dir.Bak("Daten.txt"));
+        } else {
+            EXPECT_EQ(result.messages, std::vector<std::string>{"Fehler beim Lesen der Datei " +
+                                                                P(dir.Out("~Daten.txt")) + kEnd});
+            EXPECT_EQ(result.closes, 1);
+            ExpectNothingPassedOn(master, record);
+        }
     }
 }
 

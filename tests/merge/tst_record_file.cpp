@@ -3,6 +3,7 @@
 
 #include "merge/RecordFile.h"
 #include "platform/core/codepage.h"
+#include "platform/core/files.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,8 @@ std::vector<std::string> Lines(const std::string& bytes)
     TStringList list;
     merge::SplitLines(bytes, list);
     std::vector<std::string> out;
-    for (const String& line : list.Items())
-        out.push_back(ToAnsi(line));
+    for (int i = 0; i < list.Count(); ++i)
+        out.push_back(ToAnsi(list[i]));
     return out;
 }
 
@@ -67,22 +68,74 @@ TEST(RecordFile, TakeRecord)
     }
 }
 
-TEST(RecordFile, LoadReadsTheWholeFile)
+// The lines are the same however the file's bytes arrive: a CR LF, a line or a NUL
+// split between two pieces of the reading.
+TEST(RecordFile, LinesAcrossPieces)
+{
+    const std::string bytes = "ab\r\ncd\ref\r\rg\nlong line;12345\r\n\nx\ry\0z\n"s;
+    const std::vector<std::string> whole = Lines(bytes);
+    ASSERT_EQ(whole.size(), 9u);
+    for (std::size_t piece = 1; piece <= bytes.size(); ++piece) {
+        merge::RecordLines lines;
+        std::vector<std::string> got;
+        const auto take = [&](std::string_view line) { got.emplace_back(line); };
+        for (std::size_t at = 0; at < bytes.size(); at += piece)
+            lines.Feed(std::string_view(bytes).substr(at, piece), take);
+        lines.Finish(take);
+        EXPECT_EQ(got, whole) << "pieces of " << piece;
+    }
+}
+
+TEST(RecordFile, LoadTakesTheRecordsOfTheWholeFile)
 {
     Scratch dir;
-    WriteBytes(dir.Out("~a.txt"), "1;2\r\n3;4\0x"s);
-    std::unique_ptr<TStringList> lines;
-    bool readFailed = true;
-    ASSERT_TRUE(Datei_Laden(Utf8ToAnsi(dir.Out("~a.txt").string()), lines, readFailed));
-    EXPECT_FALSE(readFailed);
-    ASSERT_TRUE(lines);
-    ASSERT_EQ(lines->Count(), 2);
-    EXPECT_EQ((*lines)[1], u"3;4");
+    WriteBytes(dir.Out("~a.txt"), "1;2\r\nno record\r\n3;4567890123456\nA\\B;9\r5;\0x;1"s);
+    TStringList keys, quantities;
+    keys.Add(u"old");
+    const AnsiString path = Utf8ToAnsi(dir.Out("~a.txt").string());
+    ASSERT_EQ(Datei_Laden(path, u';', u"\"", keys, quantities), merge::LoadResult::Loaded);
+    ASSERT_EQ(keys.Count(), 3);
+    ASSERT_EQ(quantities.Count(), 3);
+    EXPECT_EQ(keys[0], u"\"1\"");
+    EXPECT_EQ(quantities[0], u"\"2\"");
+    EXPECT_EQ(keys[1], u"\"3\"");
+    EXPECT_EQ(quantities[1], u"\"4567890123\"");
+    EXPECT_EQ(keys[2], u"\"5\"");
+    EXPECT_EQ(quantities[2], u"\"\"");
 
-    lines.reset();
-    EXPECT_FALSE(Datei_Laden(Utf8ToAnsi(dir.Out("~none.txt").string()), lines, readFailed));
-    EXPECT_FALSE(readFailed);
-    EXPECT_FALSE(lines);
+    // Texts longer than the list's pieces of storage, and empty ones, come back whole.
+    const std::string longKey(1000, 'k');
+    WriteBytes(dir.Out("~b.txt"), ";\r\n" + longKey + ";1\r\n;" + std::string(20, 'q'));
+    ASSERT_EQ(Datei_Laden(Utf8ToAnsi(dir.Out("~b.txt").string()), u';', u"", keys, quantities),
+              merge::LoadResult::Loaded);
+    ASSERT_EQ(keys.Count(), 3);
+    EXPECT_EQ(keys[0], u"");
+    EXPECT_EQ(quantities[0], u"");
+    EXPECT_EQ(keys[1], FromAnsi(longKey));
+    EXPECT_EQ(quantities[1], u"1");
+    EXPECT_EQ(keys[2], u"");
+    EXPECT_EQ(quantities[2], String(10, u'q'));
+
+    EXPECT_EQ(Datei_Laden(Utf8ToAnsi(dir.Out("~none.txt").string()), u';', u"", keys, quantities),
+              merge::LoadResult::NotOpened);
+    EXPECT_EQ(keys.Count(), 0);
+    EXPECT_EQ(quantities.Count(), 0);
+}
+
+TEST(RecordFile, AReadErrorLeavesTheListsEmpty)
+{
+    Scratch dir;
+    std::string bytes;
+    for (int i = 0; i < 20000; ++i)
+        bytes += std::to_string(i) + ";1\r\n";
+    WriteBytes(dir.Out("~a.txt"), bytes);
+    plat::testing::InjectFault(plat::testing::Fault::Read, "~a.txt", 70000);
+    TStringList keys, quantities;
+    EXPECT_EQ(Datei_Laden(Utf8ToAnsi(dir.Out("~a.txt").string()), u';', u"", keys, quantities),
+              merge::LoadResult::ReadFailed);
+    plat::testing::ClearFaults();
+    EXPECT_EQ(keys.Count(), 0);
+    EXPECT_EQ(quantities.Count(), 0);
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 #include "file_bytes.h"
 #include "other_process.h"
 #include "platform/core/files.h"
+#include "restricted_child.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -84,6 +88,94 @@ TEST_F(Files, AnotherProgramHoldingTheFileKeepsItIntact)
     }
     TFile file;
     EXPECT_TRUE(file.Open(Path("m.csv"), TFile::Mode::Read));
+}
+
+// Another process holds the file open (for writing or for reading) until the
+// object goes; the open has happened when the constructor returns.
+class OtherProcessOpening {
+public:
+    OtherProcessOpening(const std::string& path, int flags)
+    {
+        int ready[2], release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            const int fd = ::open(path.c_str(), flags);
+            char c = fd >= 0 ? 'y' : 'n';
+            (void)!::write(ready[1], &c, 1);
+            (void)!::read(release[0], &c, 1); // until the parent closes its end
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        release_ = release[1];
+        char c = 0;
+        opened_ = ::read(ready[0], &c, 1) == 1 && c == 'y';
+        ::close(ready[0]);
+    }
+    ~OtherProcessOpening()
+    {
+        if (release_ >= 0) ::close(release_);
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    }
+    bool Opened() const { return opened_; }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool opened_ = false;
+};
+
+// A file that another program still has open for writing is one being written;
+// readers do not count, nor does a writer that has closed it.
+TEST_F(Files, WrittenByOtherSeesAWriterThatHoldsTheFile)
+{
+    Write("r.txt", "1;1\r\n");
+    fs::create_symlink(Path("r.txt"), Path("link.txt"));
+    fs::create_directory(Path("sub"));
+    EXPECT_FALSE(plat::WrittenByOther(Path("r.txt")));
+    {
+        OtherProcessOpening writer(Path("r.txt"), O_WRONLY | O_APPEND);
+        ASSERT_TRUE(writer.Opened());
+        EXPECT_TRUE(plat::WrittenByOther(Path("r.txt")));
+        EXPECT_TRUE(plat::WrittenByOther(Path("link.txt")));
+        // Asking again and again leaves the writer alone.
+        EXPECT_TRUE(plat::WrittenByOther(Path("r.txt")));
+    }
+    EXPECT_FALSE(plat::WrittenByOther(Path("r.txt")));
+    {
+        OtherProcessOpening reader(Path("r.txt"), O_RDONLY);
+        ASSERT_TRUE(reader.Opened());
+        EXPECT_FALSE(plat::WrittenByOther(Path("r.txt")));
+    }
+    EXPECT_FALSE(plat::WrittenByOther(Path("missing.txt")));
+    EXPECT_FALSE(plat::WrittenByOther(Path("sub")));
+    EXPECT_FALSE(plat::WrittenByOther(""));
+}
+
+// Where the system cannot say (no lease on another user's file), a file that
+// changed within the last two seconds counts as being written.
+TEST_F(Files, WrittenByOtherWithoutALeaseGoesByTheLastChange)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "giving the file to another user needs root";
+    Write("r.txt", "1;1\r\n");
+    ASSERT_EQ(::chown(Path("r.txt").c_str(), 65534, 65534), 0);
+    testchild::Restriction restriction;
+    restriction.withoutLeaseOverride = true;
+    const std::string path = Path("r.txt");
+    const testchild::Outcome outcome = testchild::Run(restriction, [&path] {
+        std::vector<std::string> lines;
+        lines.push_back(plat::WrittenByOther(path) ? "now: written" : "now: complete");
+        const timespec before[2] = {{::time(nullptr) - 10, 0}, {::time(nullptr) - 10, 0}};
+        ::utimensat(AT_FDCWD, path.c_str(), before, 0);
+        lines.push_back(plat::WrittenByOther(path) ? "10 s ago: written" : "10 s ago: complete");
+        return lines;
+    });
+    if (outcome.refused) GTEST_SKIP() << outcome.reason;
+    EXPECT_TRUE(outcome.ran) << outcome.reason;
+    EXPECT_EQ(outcome.lines, (std::vector<std::string>{"now: written", "10 s ago: complete"}));
 }
 
 TEST_F(Files, CreateEmptiesAndReadsBack)

@@ -124,5 +124,91 @@ TEST_F(Handlers, TheTransferUsesTheDevicePathTheControlHolds)
     EXPECT_EQ(Read("export.csv"), "A;10;Schrauben\r\nB;5\r\n");
 }
 
+// "OK" saves, then, with the merge on, says once which setting keeps the merge from
+// running, while the window is still open; the cycles after it stay silent about it
+// (a collision is not shown a second time). "@" in a message stands for the scratch
+// folder.
+struct OkCase {
+    const char* name;
+    std::function<void(TForm15&, const std::string& dir)> edit;
+    std::string message; // empty: no box
+};
+
+TEST_F(Handlers, OkSaysOnceWhichSettingKeepsTheMergeFromRunning)
+{
+    const std::string prefix = "Mit diesen Einstellungen wird nicht abgeglichen: ";
+    const std::vector<OkCase> cases = {
+        {"usable settings", [](TForm15&, const std::string&) {}, ""},
+        {"no separator (a first start's)",
+         [](TForm15& f, const std::string&) { f.Trennzeichen.SetText(u""); },
+         prefix + "Trennzeichen \"\" ist nicht genau ein Zeichen."},
+        {"two separator characters",
+         [](TForm15& f, const std::string&) { f.Trennzeichen.SetText(u";;"); },
+         prefix + "Trennzeichen \";;\" ist nicht genau ein Zeichen."},
+        {"master list missing",
+         [](TForm15& f, const std::string& dir) {
+             f.CSV_Datei.SetText(FromUtf8(dir + "/stamm.csv"));
+         },
+         prefix + "CSV-Datei @/stamm.csv fehlt oder ist keine Datei."},
+        {"output folder missing",
+         [](TForm15& f, const std::string& dir) { f.Ausgabepfad.SetText(FromUtf8(dir + "/aus/")); },
+         prefix + "Ausgabe-Pfad @/aus/ ist kein Ordner."},
+        {"backup folder missing",
+         [](TForm15& f, const std::string& dir) {
+             f.Sicherungspfad.SetText(FromUtf8(dir + "/sich/"));
+         },
+         prefix + "Sicherungspfad @/sich/ ist kein Ordner."},
+        {"export file is the master list",
+         [](TForm15& f, const std::string& dir) {
+             f.Export_Datei.SetText(FromUtf8(dir + "/master.csv"));
+         },
+         "Fehler in den Einstellungen: Export-Datei @/master.csv ist die CSV-Datei!"},
+        {"device only: no merge, no word",
+         [](TForm15& f, const std::string&) {
+             f.Nur_Geraet.SetChecked(true);
+             f.Trennzeichen.SetText(u"");
+         },
+         ""},
+    };
+    for (const OkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        boxes.clear();
+        answers.clear();
+        TForm15& f = Build();
+        FirstSecond();
+        FirstTick();
+        Write("ausgabe/~a.txt", "A;3\r\n");
+        String savedSeparator;
+        bool openWhileShown = false;
+        answers.push_back([&] {
+            savedSeparator = StoredText(kStartwerte, u"Trennzeichen");
+            openWhileShown = f.Showing();
+        });
+        Soon([&] {
+            c.edit(f, dir_);
+            Press(f.Button3);
+        });
+        Choose(f.Einstellungen1);
+        EXPECT_FALSE(f.Showing());
+        std::string expected = c.message;
+        for (auto at = expected.find('@'); at != std::string::npos; at = expected.find('@'))
+            expected.replace(at, 1, dir_);
+        EXPECT_EQ(boxes, expected.empty() ? std::vector<std::string>{}
+                                          : std::vector<std::string>{expected});
+        if (!expected.empty()) {
+            EXPECT_TRUE(openWhileShown) << "before the window closes";
+            EXPECT_EQ(savedSeparator, f.Trennzeichen.Text()) << "after saving";
+        }
+        // The next cycles say nothing more.
+        boxes.clear();
+        FireTimer(f.Timer1);
+        FireTimer(f.Timer1);
+        EXPECT_EQ(boxes, std::vector<std::string>{});
+        EXPECT_FALSE(app_->Terminated());
+    }
+}
+
 } // namespace
 } // namespace shelltest

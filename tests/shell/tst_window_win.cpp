@@ -1,9 +1,14 @@
 // What the window is on Windows beyond its table: the frame's styles, the font, the
-// placement as the outer frame, the session's end from the system, the real message
-// box, and the tray icon coming back after the taskbar is re-created.
+// places and captions at the system's dpi, the placement as the outer frame, the
+// session's end from the system, the real message box, and the tray icon coming back
+// after the taskbar is re-created.
 #include "platform/ui/win/ui_win.h"
 #include "registry/Formposreg.h"
 #include "shell_support.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 namespace shelltest {
 namespace {
@@ -151,6 +156,250 @@ TEST_F(WindowWin, EveryCaptionFitsItsControl)
         EXPECT_LE(size.cx + indent, control->Width()) << ToUtf8(control->Name);
     }
     ::ReleaseDC(Hwnd(f), dc);
+}
+
+// ---- The window at the system's dpi ----
+// These run at the dpi of the run's prefix (96) and, through tests/e2e/windows_dpi.sh,
+// once more at 120 and at 144 dpi (125 % and 150 %); MORVEK_EXPECT_DPI then says which
+// dpi the prefix has.
+
+// The window's dpi, which must be the one the run set.
+int SystemDpi(const TForm& form)
+{
+    const int dpi = plat::win::DpiOf(Hwnd(form));
+    if (const char* expected = std::getenv("MORVEK_EXPECT_DPI")) {
+        EXPECT_EQ(dpi, std::atoi(expected)) << "the dpi of the prefix";
+    }
+    return dpi;
+}
+
+TEXTMETRICW FontMetrics(HWND window, int dpi)
+{
+    HDC dc = ::GetDC(window);
+    HGDIOBJ old = ::SelectObject(dc, plat::win::FormFont(dpi));
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(window, dc);
+    return metrics;
+}
+
+// Every control of a container, inner ones too.
+void EveryControl(const TWinControl& container, std::vector<const TControl*>& all)
+{
+    for (const TControl* c : container.Controls()) {
+        all.push_back(c);
+        if (auto* inner = dynamic_cast<const TWinControl*>(c)) EveryControl(*inner, all);
+    }
+}
+
+// The place of a control's window in its parent's client area, in pixels.
+RECT PixelPlace(HWND hwnd)
+{
+    RECT rc{};
+    ::GetWindowRect(hwnd, &rc);
+    ::MapWindowPoints(nullptr, ::GetParent(hwnd), reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
+}
+
+// Places scale from the definition: left edges, and every place of what has no
+// caption, are the defined ones times dpi / 96. A label or check box is as wide as
+// defined or wider, and as high as the font's cell where that is more than the
+// scaled height; it then grows upwards from its scaled bottom edge, so that it never
+// reaches into the edit box below it. Nothing reaches out of its panel.
+TEST_F(WindowWin, PlacesScaleFromTheDefinitionAtTheSystemsDpi)
+{
+    TForm15& f = Build();
+    FirstSecond();
+    const int dpi = SystemDpi(f);
+    const auto scale = [dpi](int value) { return ::MulDiv(value, dpi, 96); };
+    const TEXTMETRICW font = FontMetrics(Hwnd(f), dpi);
+    RECT client{};
+    ::GetClientRect(Hwnd(f), &client);
+    EXPECT_EQ(client.right, scale(485));
+    EXPECT_EQ(client.bottom, scale(450));
+    std::vector<const TControl*> all;
+    EveryControl(f, all);
+    for (const TControl* c : all) {
+        SCOPED_TRACE(ToUtf8(c->Name));
+        const auto& design = c->Impl();
+        const RECT place = PixelPlace(Hwnd(*c));
+        EXPECT_EQ(place.left, scale(design.left));
+        const bool caption = dynamic_cast<const TLabel*>(c) || dynamic_cast<const TCheckBox*>(c);
+        if (!caption) {
+            EXPECT_EQ(place.top, scale(design.top));
+            EXPECT_EQ(place.right - place.left, scale(design.width));
+            EXPECT_EQ(place.bottom - place.top, scale(design.height));
+            continue;
+        }
+        EXPECT_GE(place.right - place.left, scale(design.width));
+        const int height = std::max<int>(scale(design.height), font.tmHeight);
+        EXPECT_EQ(place.bottom - place.top, height);
+        if (height > scale(design.height)) {
+            EXPECT_EQ(place.bottom, scale(design.top + design.height));
+        } else {
+            EXPECT_EQ(place.top, scale(design.top));
+        }
+        RECT parent{};
+        ::GetClientRect(::GetParent(Hwnd(*c)), &parent);
+        EXPECT_LE(place.right, parent.right) << "inside its panel or the window";
+    }
+}
+
+// A 32-bit top-down bitmap that a window paints its client area into.
+class Capture {
+public:
+    Capture(int width, int height) : width_(width), height_(height)
+    {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        dc_ = ::CreateCompatibleDC(nullptr);
+        void* bits = nullptr;
+        bitmap_ = ::CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        bits_ = static_cast<const std::uint32_t*>(bits);
+        old_ = ::SelectObject(dc_, bitmap_);
+    }
+    ~Capture()
+    {
+        ::SelectObject(dc_, old_);
+        ::DeleteObject(bitmap_);
+        ::DeleteDC(dc_);
+    }
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+
+    // What the window paints, from the bitmap's top left corner on.
+    bool Of(HWND hwnd)
+    {
+        const bool painted = bits_ && ::PrintWindow(hwnd, dc_, PW_CLIENTONLY);
+        ::GdiFlush();
+        return painted;
+    }
+    std::uint32_t Pixel(int x, int y) const
+    {
+        return bits_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                     static_cast<std::size_t>(x)] &
+               0xFFFFFF;
+    }
+    // The smallest rectangle around every pixel that stands clearly apart from the
+    // background (the colour of the bottom right corner): the caption's letters and
+    // a check box's or radio button's glyph. Empty (right 0) without any.
+    RECT Ink() const
+    {
+        const std::uint32_t background = Pixel(width_ - 1, height_ - 1);
+        RECT ink{width_, height_, 0, 0};
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
+                if (Distance(Pixel(x, y), background) > 96) {
+                    ink.left = std::min<LONG>(ink.left, x);
+                    ink.top = std::min<LONG>(ink.top, y);
+                    ink.right = std::max<LONG>(ink.right, x + 1);
+                    ink.bottom = std::max<LONG>(ink.bottom, y + 1);
+                }
+        return ink;
+    }
+
+private:
+    static int Distance(std::uint32_t a, std::uint32_t b)
+    {
+        int sum = 0;
+        for (int shift : {0, 8, 16})
+            sum += std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                            static_cast<int>((b >> shift) & 0xFF));
+        return sum;
+    }
+    int width_, height_;
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ old_;
+    const std::uint32_t* bits_ = nullptr;
+};
+
+// Every caption fits its control as the control paints it, not only by the measured
+// extent (at 120 dpi Wine draws Tahoma up to 3 pixels wider than it measures): a
+// twin of the control (its class, styles, state, font and caption) has room to spare
+// on the right and below (and above, since a check box or radio button centres its
+// caption), and every pixel of the twin's caption lies where the control is; the
+// control itself paints the same pixels there. Labels greyed and not, check boxes
+// checked and not, the radio group's buttons.
+TEST_F(WindowWin, EveryCaptionFitsItsControlAsPaintedAtTheSystemsDpi)
+{
+    struct Case {
+        const char* name;
+        const char* store;
+    };
+    const Case cases[] = {
+        {"fresh store: device only, no Lockup", ""},
+        {"merge and Lockup on", "\"Nur_Geraet\"=dword:00000000\n\"Lockup\"=dword:00000001\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (*c.store) SeedStartwerte(c.store);
+        TForm15& f = Build();
+        FirstSecond();
+        const int dpi = SystemDpi(f);
+        std::vector<std::pair<std::string, HWND>> captions;
+        for (const TControl* control : std::initializer_list<const TControl*>{
+                 &f.Label1, &f.Label2, &f.Label3, &f.Label4, &f.Label5, &f.Label6, &f.Label7,
+                 &f.Label8, &f.Lockup, &f.Anfuehrzeichen, &f.Nur_Geraet})
+            captions.emplace_back(ToUtf8(control->Name), Hwnd(*control));
+        for (HWND item : f.Modus.Impl().parts)
+            captions.emplace_back("Modus: " + ToUtf8(plat::win::WindowText(item)), item);
+
+        // The twins' window: never shown; its children paint all the same.
+        HWND host = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1000, 400, nullptr,
+                                      nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(host, nullptr);
+        for (const auto& [name, hwnd] : captions) {
+            SCOPED_TRACE(name);
+            RECT client{};
+            ::GetClientRect(hwnd, &client);
+            const int width = client.right, height = client.bottom;
+            wchar_t cls[32] = {};
+            ::GetClassNameW(hwnd, cls, 32);
+            const int above = std::wstring(cls) == L"Button" ? height : 0;
+            const DWORD style = static_cast<DWORD>(::GetWindowLongW(hwnd, GWL_STYLE));
+            // The control's twin in a place of the given size, painted.
+            const auto paintTwin = [&](Capture& capture, int twinWidth, int twinHeight) {
+                HWND twin = ::CreateWindowExW(
+                    0, cls, plat::win::Wide(plat::win::WindowText(hwnd)).c_str(),
+                    (style & ~static_cast<DWORD>(WS_GROUP | WS_TABSTOP)) | WS_CHILD | WS_VISIBLE, 0,
+                    0, twinWidth, twinHeight, host, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+                if (!twin) return false;
+                ::SendMessageW(twin, WM_SETFONT, ::SendMessageW(hwnd, WM_GETFONT, 0, 0), FALSE);
+                if (above)
+                    ::SendMessageW(twin, BM_SETCHECK, ::SendMessageW(hwnd, BM_GETCHECK, 0, 0), 0);
+                const bool painted = capture.Of(twin);
+                ::DestroyWindow(twin);
+                return painted;
+            };
+            // Twice as wide, as high: the last letter; the control paints the same.
+            Capture own(width, height), wide(2 * width, height);
+            ASSERT_TRUE(own.Of(hwnd));
+            ASSERT_TRUE(paintTwin(wide, 2 * width, height));
+            const RECT inkWide = wide.Ink();
+            ASSERT_GT(inkWide.right, 0) << "the twin paints its caption";
+            EXPECT_LE(inkWide.right, width) << "the last letter, at dpi " << dpi;
+            int differing = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    differing += own.Pixel(x, y) != wide.Pixel(x, y);
+            EXPECT_EQ(differing, 0) << "pixels where the control paints otherwise than its twin";
+            // Twice as high again (and as high above): the tops and the descenders.
+            Capture tall(width, above + 2 * height);
+            ASSERT_TRUE(paintTwin(tall, width, above + 2 * height));
+            const RECT inkTall = tall.Ink();
+            EXPECT_GE(inkTall.top, above) << "the tops of the letters, at dpi " << dpi;
+            EXPECT_LE(inkTall.bottom, above + height) << "the descenders, at dpi " << dpi;
+        }
+        ::DestroyWindow(host);
+    }
 }
 
 // Tab moves through the window as a dialog does, in the defined order, past what

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -43,9 +44,8 @@ void SendLine(int fd, const std::string& line)
     ::_exit(0);
 }
 
-// Root passes every mode check through these capabilities; without them the owner,
-// group and other bits decide for root as for anyone.
-bool DropModeOverrides(std::string& error)
+// Drops the capabilities from every set of the process.
+bool DropCapabilities(std::initializer_list<int> caps, std::string& error)
 {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[2]{};
@@ -53,7 +53,7 @@ bool DropModeOverrides(std::string& error)
         error = std::string("capget: ") + std::strerror(errno);
         return false;
     }
-    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+    for (const int cap : caps) {
         const std::uint32_t bit = 1u << (cap % 32);
         data[cap / 32].effective &= ~bit;
         data[cap / 32].permitted &= ~bit;
@@ -64,6 +64,13 @@ bool DropModeOverrides(std::string& error)
         return false;
     }
     return true;
+}
+
+// Root passes every mode check through these capabilities; without them the owner,
+// group and other bits decide for root as for anyone.
+bool DropModeOverrides(std::string& error)
+{
+    return DropCapabilities({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}, error);
 }
 
 [[noreturn]] void Child(int fd, const Restriction& restriction,
@@ -82,6 +89,10 @@ bool DropModeOverrides(std::string& error)
             }
         }
     }
+    if (restriction.withoutLeaseOverride && ::geteuid() == 0) {
+        std::string error;
+        if (!DropCapabilities({CAP_LEASE}, error)) Refuse(fd, error);
+    }
     if (restriction.fileSizeLimit >= 0) {
         // Ignored, the signal makes the write fail with EFBIG instead of ending the process.
         std::signal(SIGXFSZ, SIG_IGN);
@@ -89,6 +100,24 @@ bool DropModeOverrides(std::string& error)
         const rlimit lim{limit, limit};
         if (::setrlimit(RLIMIT_FSIZE, &lim) != 0)
             Refuse(fd, std::string("setrlimit: ") + std::strerror(errno));
+    }
+    if (restriction.memoryAllowance >= 0) {
+#if defined(__SANITIZE_ADDRESS__)
+        Refuse(fd, "an address-space limit leaves AddressSanitizer no room for its shadow memory");
+#else
+        // What the child holds now: the first field of statm, in pages.
+        long pages = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        if (pages <= 0) Refuse(fd, "no /proc/self/statm");
+        const auto limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+                           static_cast<rlim_t>(restriction.memoryAllowance);
+        const rlimit lim{limit, limit};
+        if (::setrlimit(RLIMIT_AS, &lim) != 0)
+            Refuse(fd, std::string("setrlimit: ") + std::strerror(errno));
+#endif
     }
     const std::vector<std::string> lines = body();
     WriteAll(fd, "D", 1);

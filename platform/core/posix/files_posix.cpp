@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <ctime>
 #include <vector>
 
 namespace plat {
@@ -200,6 +202,38 @@ bool DirectoryExists(const AnsiString& path)
 bool NameTaken(const AnsiString& path)
 {
     return !path.empty() && Exists(Native(path));
+}
+
+bool WrittenByOther(const AnsiString& path)
+{
+    const std::string native = Native(path);
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // A write lease of another process (a file server's) makes the open wait: that
+    // program has the file to itself. Otherwise no file, or no file to be read.
+    if (fd < 0) return errno == EWOULDBLOCK;
+    struct stat st {};
+    bool written = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        // A read lease is refused while any process has the file open for writing.
+        // The lease is given back at once; should a writer open the file in that
+        // moment, the break is signalled with SIGURG, which is ignored unless
+        // handled, instead of SIGIO, which would end the program.
+        ::fcntl(fd, F_SETSIG, SIGURG);
+        if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+            ::fcntl(fd, F_SETLEASE, F_UNLCK);
+        } else if (errno == EAGAIN) {
+            written = true;
+        } else {
+            // The system cannot tell: a file that changed just now may still grow.
+            struct timespec now {};
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            const long long age = (now.tv_sec - st.st_mtim.tv_sec) * 1000000000LL +
+                                  (now.tv_nsec - st.st_mtim.tv_nsec);
+            written = age < 2000000000LL;
+        }
+    }
+    ::close(fd);
+    return written;
 }
 
 bool DeleteFile(const AnsiString& path)

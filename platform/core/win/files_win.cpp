@@ -171,6 +171,11 @@ bool SameNative(const std::wstring& a, const std::wstring& b)
 
 } // namespace
 
+bool WrittenByOther(const AnsiString&)
+{
+    return false;
+}
+
 bool NameTaken(const AnsiString& path)
 {
     if (path.empty()) return false;

@@ -160,18 +160,27 @@ HFONT FormFont(int dpi)
 
 namespace {
 
-// The width a label's or check box's caption needs with the font (a check box's
-// text starts after its box).
-int CaptionWidth(const ControlImpl& impl, HFONT font, int dpi)
+// The room a label's or check box's caption needs with the font, as the control
+// draws it: the text's extent (a check box's text starts after its box) and the
+// font's cell height. At 96 dpi the definition's widths are the captions' own; at
+// any other dpi the font is drawn with glyphs hinted to widths that the extent does
+// not always give (Wine draws Tahoma at 120 dpi up to 3 pixels wider than it
+// measures), so the caption gets an average character's width to spare.
+SIZE CaptionRoom(const ControlImpl& impl, HFONT font, int dpi)
 {
     const std::wstring text = Wide(WindowText(impl.hwnd));
     HDC dc = ::GetDC(impl.hwnd);
     HGDIOBJ old = ::SelectObject(dc, font);
-    SIZE size{};
-    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
     ::SelectObject(dc, old);
     ::ReleaseDC(impl.hwnd, dc);
-    return size.cx + (impl.kind == ControlKind::CheckBox ? Scale(18, dpi) : 0);
+    int width = extent.cx;
+    if (dpi != 96) width += metrics.tmAveCharWidth;
+    if (impl.kind == ControlKind::CheckBox) width += Scale(18, dpi);
+    return {width, metrics.tmHeight};
 }
 
 } // namespace
@@ -182,13 +191,22 @@ void PlaceControl(TControl& control)
     if (!impl.hwnd || impl.kind == ControlKind::Form) return;
     const int dpi = DpiOf(::GetAncestor(impl.hwnd, GA_ROOT));
     HFONT formFont = FormFont(dpi);
-    int width = Scale(impl.width, dpi);
-    // Labels and check boxes keep their design width where the caption fits in it
-    // (with the real Tahoma it does) and grow where the font at hand is wider.
-    if (impl.kind == ControlKind::Label || impl.kind == ControlKind::CheckBox)
-        width = std::max(width, CaptionWidth(impl, formFont, dpi));
-    ::SetWindowPos(impl.hwnd, nullptr, Scale(impl.left, dpi), Scale(impl.top, dpi), width,
-                   Scale(impl.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+    int left = Scale(impl.left, dpi), top = Scale(impl.top, dpi);
+    int width = Scale(impl.width, dpi), height = Scale(impl.height, dpi);
+    // Labels and check boxes keep their design place where the caption fits in it
+    // (with the real Tahoma at 96 dpi it does). Where the font needs more room they
+    // grow to the right, and upwards from their scaled bottom edge: a label stands
+    // right above its edit box, and at 120 and 144 dpi the font's cell is a pixel
+    // higher than the scaled label, which would cut off the descenders.
+    if (impl.kind == ControlKind::Label || impl.kind == ControlKind::CheckBox) {
+        const SIZE room = CaptionRoom(impl, formFont, dpi);
+        width = std::max<int>(width, room.cx);
+        if (room.cy > height) {
+            top = Scale(impl.top + impl.height, dpi) - room.cy;
+            height = room.cy;
+        }
+    }
+    ::SetWindowPos(impl.hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     const auto font = reinterpret_cast<WPARAM>(formFont);
     ::SendMessageW(impl.hwnd, WM_SETFONT, font, TRUE);
     for (HWND part : impl.parts)

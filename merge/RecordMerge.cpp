@@ -1,0 +1,69 @@
+#include "merge/RecordMerge.h"
+
+#include "merge/MasterMerge.h"
+#include "merge/Messages.h"
+#include "merge/RecordFile.h"
+#include "platform/core/codepage.h"
+
+#include <new>
+
+namespace merge {
+
+namespace {
+
+RecordMergeResult Stop(const AnsiString& recordPath, TStringList& Schluessel_Liste,
+                       TStringList& Mengen_Liste, IMergeHost& host)
+{
+    Schluessel_Liste.Clear();
+    Mengen_Liste.Clear();
+    host.Message(ReadFailed(recordPath));
+    host.CloseMainWindow();
+    return RecordMergeResult::Stopped;
+}
+
+} // namespace
+
+RecordMergeResult MergeRecordFile(const AnsiString& recordPath, char separator,
+                                  const MergePaths& paths, const MergeSettings& settings,
+                                  TStringList& Schluessel_Liste, TStringList& Mengen_Liste,
+                                  IMergeHost& host)
+{
+    // Record lines are text taken from the ANSI code page: the separator byte
+    // stands for the character that byte is in that code page.
+    const char16_t sepChar = FromAnsi(std::string(1, separator))[0];
+    const String quote = settings.Anfuehrzeichen ? String(u"\"") : String();
+    switch (Datei_Laden(recordPath, sepChar, quote, Schluessel_Liste, Mengen_Liste)) {
+    case LoadResult::Loaded:
+        break;
+    case LoadResult::NotOpened:
+        return RecordMergeResult::NothingToMerge;
+    case LoadResult::StillWritten:
+        return RecordMergeResult::Waiting;
+    case LoadResult::ReadFailed:
+    case LoadResult::NoMemory:
+        // A record file that cannot be read whole stays where it is.
+        return Stop(recordPath, Schluessel_Liste, Mengen_Liste, host);
+    }
+    MergeOutcome outcome = MergeOutcome::Failed;
+    try {
+        outcome = Stammliste_Abgleichen(separator, paths, settings, Schluessel_Liste,
+                                        Mengen_Liste, host);
+    } catch (const std::bad_alloc&) {
+        // The merge's plan of the records did not fit: the record file is too large
+        // for the memory left, as if it could not be loaded.
+        return Stop(recordPath, Schluessel_Liste, Mengen_Liste, host);
+    }
+    Schluessel_Liste.Clear();
+    Mengen_Liste.Clear();
+    switch (outcome) {
+    case MergeOutcome::Completed:
+        return RecordMergeResult::Merged;
+    case MergeOutcome::NothingToMerge:
+        return RecordMergeResult::NothingToMerge;
+    case MergeOutcome::Failed:
+        break;
+    }
+    return RecordMergeResult::Stopped;
+}
+
+} // namespace merge
