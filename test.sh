@@ -2,7 +2,8 @@
 # Installs what is missing, builds into build/ and, with AddressSanitizer and
 # UndefinedBehaviorSanitizer, into build-asan/, runs every test in both, then runs
 # the Windows builds, their tests under Wine and their checks (build-win32/,
-# build-win64/), then the fuzz targets briefly (build-fuzz/).
+# build-win64/), the i686 build in an emulated x86 machine, then the fuzz targets
+# briefly (build-fuzz/).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")" && pwd)"
 JOBS="$(nproc 2>/dev/null || echo 2)"
@@ -21,6 +22,9 @@ done
 echo "== Windows builds (build-win32/, build-win64/), their tests under Wine and checks"
 "$ROOT/scripts/build-windows.sh"
 "$ROOT/scripts/test-windows.sh" # and the checks of both builds
+
+echo "== The i686 build (build-win32/) in an emulated x86 machine"
+"$ROOT/scripts/test-i686.sh"
 
 echo "== Fuzz targets"
 "$ROOT/scripts/fuzz.sh"

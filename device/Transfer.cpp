@@ -1,6 +1,8 @@
 // The device transfer: once per cycle, every device of the vendor library.
 #include "device/Transfer.h"
 
+#include "device/WorkingCopy.h"
+
 #include "platform/core/codepage.h"
 #include "platform/core/files.h"
 #include "platform/core/paths.h"
@@ -9,10 +11,15 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
 const String kTransferFailed = u"Fehler bei der Übertragung";
+
+// The settings collision last reported: said once while it lasts, as the merge run
+// says its own, so that an unattended program does not stop at a box every cycle.
+String lastCollision;
 
 void AppendDigits(AnsiString& text, int value, int width)
 {
@@ -42,22 +49,6 @@ AnsiString FreeBackupPath(const AnsiString& folder, const AnsiString& stamp)
     return path;
 }
 
-// The working copy's name. The first device of a cycle gets the record file's own
-// name and replaces a working copy of an earlier cycle; every further device of the
-// same cycle gets the next name with a suffix that is neither taken nor used yet.
-AnsiString WorkingCopyPath(const AnsiString& folder, const AnsiString& fileName,
-                           std::set<AnsiString>& usedThisCycle)
-{
-    AnsiString path = folder + fileName;
-    if (!fileName.empty() && usedThisCycle.count(path) != 0) {
-        const AnsiString own = path;
-        for (int n = 2; usedThisCycle.count(path) != 0 || NameTaken(path); ++n)
-            path = plat::NumberedName(own, n);
-    }
-    usedThisCycle.insert(path);
-    return path;
-}
-
 // The Lockup file's name after sending: "~" before its file name, in its own folder.
 AnsiString MarkedLockupPath(const AnsiString& path)
 {
@@ -72,6 +63,8 @@ struct TAnsiSettings {
     AnsiString Ausgabepfad;
     AnsiString Lockup_Datei;
     AnsiString Lockup_Geraet;
+    AnsiString CSV_Datei;
+    AnsiString Export_Datei;
 };
 
 TAnsiSettings ToAnsiSettings(const TransferSettings& settings)
@@ -79,20 +72,75 @@ TAnsiSettings ToAnsiSettings(const TransferSettings& settings)
     return TAnsiSettings{
         ToAnsi(settings.Source_Datei),   ToAnsi(DeviceFileName(settings.Source_Datei)),
         ToAnsi(settings.Sicherungspfad), ToAnsi(settings.Ausgabepfad),
-        ToAnsi(settings.Lockup_Datei),   ToAnsi(settings.Lockup_Geraet)};
+        ToAnsi(settings.Lockup_Datei),   ToAnsi(settings.Lockup_Geraet),
+        ToAnsi(settings.CSV_Datei),      ToAnsi(settings.Export_Datei)};
 }
 
 struct TCycleState {
-    std::set<AnsiString> workingCopies;
+    transfer::CycleCopies workingCopies;
     // Converted once per cycle, in the first device's turn: inside its guard, so a
     // conversion that fails is that device's transfer error, as any other step's.
     std::optional<TAnsiSettings> ansi;
 };
 
-void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int32_t handle,
-                   TCycleState& cycle)
+// Hands the fetched record file (its backup copy) to the merge as the working copy.
+// True when the device may be emptied: the working copy is complete, or a copy of
+// an earlier cycle with the same bytes waits already.
+bool PlaceWorkingCopy(const TransferSettings& settings, const TAnsiSettings& ansi,
+                      const AnsiString& backupPath, TCycleState& cycle, ITransferHost& host)
 {
-    if (!cycle.ansi) cycle.ansi = ToAnsiSettings(settings);
+    const AnsiString& folder = ansi.Ausgabepfad;
+    const AnsiString& fileName = ansi.deviceFileName;
+    // The program ended after the working copy was made but before the device was
+    // emptied: the device delivers the same record file again.
+    if (transfer::WaitsAlready(folder, fileName, backupPath, cycle.workingCopies)) return true;
+    const AnsiString workingPath =
+        transfer::WorkingCopyPath(folder, fileName, settings.Nur_Geraet, cycle.workingCopies);
+    // The master list and the export file are never replaced by records: the device
+    // keeps its record file until the settings are mended.
+    const bool master = plat::SameFile(workingPath, ansi.CSV_Datei);
+    if (master || plat::SameFile(workingPath, ansi.Export_Datei)) {
+        const String collision = u"Fehler in den Einstellungen: " +
+                                 (master ? u"CSV-Datei " + settings.CSV_Datei
+                                         : u"Export-Datei " + settings.Export_Datei) +
+                                 u" liegt im Ausgabe-Pfad unter dem Namen der Datei im Gerät!";
+        if (collision != lastCollision) host.Message(collision);
+        lastCollision = collision;
+        return false;
+    }
+    lastCollision.clear();
+    return plat::CopyFile(backupPath, workingPath, !settings.Nur_Geraet);
+}
+
+// Deletes what the program left when it ended in the middle of a transfer: a
+// fetch's part file in the backup folder, a copy's scratch file beside a working
+// copy. Only names the transfer itself makes; once per folder and program run, since
+// only a crash leaves them.
+void DeleteLeftovers(const TAnsiSettings& ansi)
+{
+    static std::set<AnsiString> done;
+    if (done.insert("B" + ansi.Sicherungspfad).second) {
+        std::vector<AnsiString> parts;
+        plat::FindMatches(ansi.Sicherungspfad + "~*.txt.part", parts);
+        for (const AnsiString& name : parts)
+            plat::DeleteFile(plat::ExtractFilePath(ansi.Sicherungspfad + "~") + name);
+    }
+    if (ansi.deviceFileName.empty()) return;
+    // The working copy and its numbered names: "~Inventur.txt", "~Inventur_2.txt", ...
+    const AnsiString numbered = plat::NumberedName(ansi.deviceFileName, 2);
+    const std::size_t at = numbered.rfind("_2");
+    const AnsiString pattern =
+        ansi.Ausgabepfad + numbered.substr(0, at) + "*" + numbered.substr(at + 2);
+    if (done.insert("A" + pattern).second) plat::DeleteCopyLeftovers(pattern);
+}
+
+void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int32_t handle,
+                   TCycleState& cycle, ITransferHost& host)
+{
+    if (!cycle.ansi) {
+        cycle.ansi = ToAnsiSettings(settings);
+        DeleteLeftovers(*cycle.ansi);
+    }
     const TAnsiSettings& ansi = *cycle.ansi;
     const AnsiString stamp = TransferStamp(plat::Now());
     const AnsiString backupPath = FreeBackupPath(ansi.Sicherungspfad, stamp);
@@ -109,14 +157,15 @@ void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int3
     } part{PartPath(backupPath)};
     const std::int32_t fetched = library.Fetch(handle, devicePath.c_str(), part.path.c_str());
     if (fetched != 0 && plat::FileExists(part.path) && plat::MoveFile(part.path, backupPath)) {
-        // The working copy comes before the removal: a crash in between leaves the
-        // record file on the device, and the next fetch replaces the working copy
-        // with the same records instead of leaving them in the backup folder only.
-        const AnsiString workingPath =
-            WorkingCopyPath(ansi.Ausgabepfad, ansi.deviceFileName, cycle.workingCopies);
-        plat::CopyFile(backupPath, workingPath, false);
-        // The record file leaves the device only once its copy is on the PC.
-        library.Remove(handle, devicePath.c_str());
+        // The record file leaves the device only once the backup copy and the working
+        // copy are both complete: a crash before that leaves it on the device. When the
+        // working copy cannot be made, the device keeps the record file for the next
+        // cycle, and this cycle's backup copy goes, so that a blocked output folder
+        // does not add one to the backup folder every cycle.
+        if (PlaceWorkingCopy(settings, ansi, backupPath, cycle, host))
+            library.Remove(handle, devicePath.c_str());
+        else
+            plat::DeleteFile(backupPath);
     }
 
     if (settings.Lockup) {
@@ -179,7 +228,7 @@ void RunTransfer(const TransferSettings& settings, IGelmar& library, TransferBuf
 
         bool failed = false;
         try {
-            TransferSteps(settings, library, handle, cycle);
+            TransferSteps(settings, library, handle, cycle, host);
         } catch (...) {
             failed = true;
         }

@@ -16,6 +16,12 @@ struct TransferSettings {
     bool Lockup = false;
     String Lockup_Datei;
     String Lockup_Geraet;
+    // Device-only mode: the working copy is replaced by the next delivery; with the
+    // merge on, a working copy that waits is never replaced.
+    bool Nur_Geraet = false;
+    // The master list and the export file, which a working copy never replaces.
+    String CSV_Datei;
+    String Export_Datei;
 };
 
 class ITransferHost {

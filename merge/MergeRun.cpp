@@ -4,9 +4,11 @@
 // into the backup folder.
 #include "merge/MergeRun.h"
 
+#include "merge/HandOver.h"
 #include "merge/MasterMerge.h"
 #include "merge/Messages.h"
 #include "merge/RecordMerge.h"
+#include "merge/RecordQueue.h"
 #include "merge/SettingsCheck.h"
 #include "platform/core/codepage.h"
 #include "platform/core/files.h"
@@ -43,15 +45,14 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
     merge::SeparatorByte(settings.Trennzeichen, separator); // the check made sure it has one
     const AnsiString& outputFolder = ansi.Ausgabepfad;
     const merge::MergePaths paths = merge::MakeMergePaths(ansi);
-    const AnsiString& mergeOutputPath = paths.output;
+    const merge::HandOverPaths handOver = merge::MakeHandOverPaths(ansi, paths.output);
+    merge::DeleteHandOverLeftovers(handOver);
 
+    // A hand-over that a crash broke off is finished first; it is the run's work.
+    if (merge::FinishBrokenHandOver(handOver, host)) return MergeRunResult::Ran;
     AnsiString foundName;
-    if (!plat::FindFirstMatch(outputFolder + "~*.txt", foundName)) return MergeRunResult::Ran;
+    if (!merge::NextRecordFile(outputFolder, foundName)) return MergeRunResult::Ran;
     const AnsiString recordPath = outputFolder + foundName;
-    // A device delivers its record file under the same name every time: a name the
-    // backup folder holds already gets the first free suffix, so that the second
-    // delivery does not stop the program (and every start after it).
-    const AnsiString backupTarget = plat::FreeName(ansi.Sicherungspfad + foundName.substr(1, 255));
 
     const merge::RecordMergeResult records = merge::MergeRecordFile(
         recordPath, separator, paths, settings, Schluessel_Liste, Mengen_Liste, host);
@@ -61,23 +62,11 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
                                      ? MergeOutcome::Completed
                                      : MergeOutcome::NothingToMerge;
 
-    // The export file takes the finished merge output before the record file leaves
-    // the output folder: a crash in between leaves the record file to be merged again
-    // into the same export file, where the other order would leave its records in
-    // the backup folder only. The export file is replaced in one step, so no moment
-    // leaves it missing; a run without a finished merge output (no records, or a
-    // record file that cannot be opened) leaves it as it is.
-    const AnsiString& exportPath = ansi.Export_Datei;
-    const bool exported =
-        outcome != MergeOutcome::Completed || plat::ReplaceFile(mergeOutputPath, exportPath);
-    if (!plat::MoveFile(recordPath, backupTarget)) {
-        host.Message(merge::RenameFailed(backupTarget, recordPath));
-        host.CloseMainWindow();
-    }
-    if (!exported) {
-        host.Message(merge::RenameFailed(exportPath, mergeOutputPath));
-        host.CloseMainWindow();
-    }
+    // The export file takes the finished merge output, then the record file leaves
+    // the output folder; it stays there whenever the export file was not replaced.
+    // A run without a finished merge output (no records, or a record file that
+    // cannot be opened) leaves the export file as it is.
+    merge::HandOver(handOver, foundName, outcome == MergeOutcome::Completed, host);
     return MergeRunResult::Ran;
 }
 

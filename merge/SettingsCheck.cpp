@@ -47,7 +47,8 @@ SettingsCheck CheckSettings(const MergeSettings& s, const AnsiPaths& paths)
     const AnsiString& backupFolder = paths.Sicherungspfad;
     const AnsiString& exportFile = paths.Export_Datei;
     if (!Spelled(s.CSV_Datei, master)) return Unusable(u"CSV-Datei " + s.CSV_Datei + kNotSpelled);
-    if (!plat::FileExists(master))
+    // A device (NUL, COM1) is no list: reading it gives nothing or waits for ever.
+    if (plat::IsDeviceName(master) || !plat::FileExists(master))
         return Unusable(u"CSV-Datei " + s.CSV_Datei + u" fehlt oder ist keine Datei");
     if (!Spelled(s.Ausgabepfad, outputFolder))
         return Unusable(u"Ausgabe-Pfad " + s.Ausgabepfad + kNotSpelled);
@@ -59,6 +60,9 @@ SettingsCheck CheckSettings(const MergeSettings& s, const AnsiPaths& paths)
         return Unusable(u"Sicherungspfad " + s.Sicherungspfad + u" ist kein Ordner");
     if (!Spelled(s.Export_Datei, exportFile))
         return Unusable(u"Export-Datei " + s.Export_Datei + kNotSpelled);
+    // The merged list written to a device (NUL) would be gone.
+    if (plat::IsDeviceName(exportFile))
+        return Unusable(u"Export-Datei " + s.Export_Datei + u" ist ein Gerät, keine Datei");
 
     const AnsiString search = outputFolder + "~*.txt";
     // The master list is never written.
@@ -68,6 +72,11 @@ SettingsCheck CheckSettings(const MergeSettings& s, const AnsiPaths& paths)
     // record file).
     if (plat::MatchedBySearch(search, exportFile))
         return Colliding(u"Export-Datei " + s.Export_Datei +
+                         u" liegt im Ausgabe-Pfad unter einem Namen \"~*.txt\"");
+    // The record search would take the master list as a record file and move it
+    // into the backup folder.
+    if (plat::MatchedBySearch(search, master))
+        return Colliding(u"CSV-Datei " + s.CSV_Datei +
                          u" liegt im Ausgabe-Pfad unter einem Namen \"~*.txt\"");
     // The transfer's backup copies "~<stamp>.txt" would be merged a second time.
     if (plat::MatchedBySearch(search, backupFolder + "~0.txt"))

@@ -23,10 +23,11 @@ struct SettingsCheck {
 // In the order of the run's preconditions: device-only mode, the separator (one
 // character, with a byte in the ANSI code page), the
 // master list (an existing file), the output folder and the backup folder (existing
-// folders), each path spelled in the ANSI code page; then the export file's
-// spelling; then the collisions: an export file that is the master list, an export
-// file the record search would take as a record file, a backup folder whose
-// backup copies the record search would take.
+// folders), each path spelled in the ANSI code page, the master list no device; then
+// the export file's spelling, and that it is no device; then the collisions: an export
+// file that is the master list, an export file or a master list the record search
+// would take as a record file, a backup folder whose backup copies the record search
+// would take.
 // `paths` are the settings' paths as ToAnsiPaths gives them.
 SettingsCheck CheckSettings(const MergeSettings& settings, const AnsiPaths& paths);
 

@@ -14,7 +14,7 @@ builds=("$@")
 
 for build in "${builds[@]}"; do
     case "$build" in
-    win32) arch=i686 tests=OFF ;;   # 32-bit code cannot run on this machine: built, inspected
+    win32) arch=i686 tests=ON ;;    # its test programs run in the emulated machine (test-i686.sh)
     win64) arch=x86_64 tests=ON ;;
     *) echo "build-windows.sh: unknown build $build" >&2; exit 2 ;;
     esac

@@ -15,6 +15,7 @@ failures=0
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FEHLER: $*" >&2; failures=$((failures + 1)); }
+source "$ROOT/scripts/windows-cases.sh"
 
 for build in win32 win64; do
     case $build in
@@ -71,23 +72,13 @@ WINE="$ROOT/build-win64/wine-run.sh"
 if [ -x "$LINUX" ] && [ -x "$WINE" ]; then
     for fixture in "$ROOT"/tests/data/merge/*/; do
         name=$(basename "$fixture")
-        args=()
-        while IFS=' ' read -r option value || [ -n "$option" ]; do
-            if [ -n "$option" ]; then args+=("$option"); fi
-            if [ -n "$value" ]; then args+=("$value"); fi
-        done <"$fixture/options"
+        merge_case_args "$fixture"
         for side in linux windows; do
             dir="$scratch/$side/$name"
-            mkdir -p "$dir/out" "$dir/bak"
-            cp "$fixture/master.csv" "$dir/"
-            cp "$fixture/record.txt" "$dir/out/~Daten.txt"
-            [ -f "$fixture/export_before.csv" ] && cp "$fixture/export_before.csv" "$dir/export.csv"
-            [ -f "$fixture/rewind_before.txt" ] && cp "$fixture/rewind_before.txt" "$dir/out/__temp.txt"
-            [ -f "$fixture/side_before.csv" ] && cp "$fixture/side_before.csv" "$dir/out/Nicht_angelegt.CSV"
+            prepare_merge_case "$fixture" "$dir"
             run=("$LINUX")
             [ $side = windows ] && run=("$WINE" "$ROOT/build-win64/bin/morvek-abgleich.exe")
-            (cd "$dir" && "${run[@]}" --csv-datei master.csv --ausgabepfad out/ \
-                --sicherungspfad bak/ --export-datei export.csv "${args[@]}" \
+            (cd "$dir" && "${run[@]}" "${MERGE_PLACES[@]}" "${case_args[@]}" \
                 >stdout.txt 2>stderr.txt; echo $? >status.txt) || true
             # Redirected messages end their lines with CR LF on Windows.
             sed -i 's/\r$//' "$dir/stderr.txt"
@@ -97,41 +88,26 @@ if [ -x "$LINUX" ] && [ -x "$WINE" ]; then
     done
 fi
 
-# The command line as the Linux build takes it: arguments from the wide command line
-# (folders and files with "ä"), the exit codes (0 done, 2 usage, 3 unusable
-# settings, nothing touched) and the messages on standard error, byte for byte.
+# The command line's cases (windows-cases.sh), byte for byte.
 if [ -x "$LINUX" ] && [ -x "$WINE" ]; then
-    places="--ausgabepfad 'Ausgabe ä/' --sicherungspfad 'Sicherung ä/'"
-    cases=(
-        "umlauts|--csv-datei 'Stamm ä.csv' $places --export-datei 'Export ä.csv' --modus 1"
-        "usage|--csv-datei 'Stamm ä.csv' --unbekannt"
-        "master missing|--csv-datei 'fehlt ä.csv' $places --export-datei 'Export ä.csv'"
-        "no ANSI byte|--csv-datei 'Stamm Ω.csv' $places --export-datei 'Export ä.csv'"
-        "export is the master|--csv-datei 'Stamm ä.csv' $places --export-datei './Stamm ä.csv'"
-    )
-    for entry in "${cases[@]}"; do
+    for entry in "${CLI_CASES[@]}"; do
         name=${entry%%|*}
         for side in linux windows; do
             dir="$scratch/cli/$side/$name"
-            mkdir -p "$dir/Ausgabe ä" "$dir/Sicherung ä"
-            printf 'A;1\r\nB;2\r\n' >"$dir/Stamm ä.csv"
-            printf 'B;5\r\n' >"$dir/Ausgabe ä/~Daten ä.txt"
+            prepare_cli_case "$dir"
             run=("$LINUX")
             [ $side = windows ] && run=("$WINE" "$ROOT/build-win64/bin/morvek-abgleich.exe")
             (cd "$dir" && eval "${run[*]@Q} ${entry#*|}" >"../$name.stdout" 2>"../$name.stderr"
                 echo $? >"../$name.status") || true
         done
-        # Text written to a file ends its lines with CR LF on Windows, and the usage
-        # gives each system's folder end.
-        sed -i -e 's/\r$//' -e 's|endet mit "\\"$|endet mit "/"|' \
-            "$scratch/cli/windows/$name.stdout" "$scratch/cli/windows/$name.stderr"
+        windows_text_as_linux "$scratch/cli/windows/$name.stdout" "$scratch/cli/windows/$name.stderr"
         diff -r "$scratch/cli/linux" "$scratch/cli/windows" >/dev/null ||
             fail "Befehlszeile $name: Windows weicht ab"
     done
     [ "$(cat "$scratch/cli/windows/umlauts.status")" = 0 ] &&
         [ -f "$scratch/cli/windows/umlauts/Export ä.csv" ] ||
         fail "Befehlszeile: Pfade mit ä nicht verarbeitet"
-    for name in "master missing" "no ANSI byte" "export is the master"; do
+    for name in "${CLI_UNUSABLE[@]}"; do
         [ "$(cat "$scratch/cli/windows/$name.status")" = 3 ] || fail "Befehlszeile $name: nicht Status 3"
     done
     # A folder text ends with "\" on Windows: so says the help, twice.

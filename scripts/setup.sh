@@ -16,6 +16,9 @@ PACKAGES=(
     # The Windows installers (wixl; msiinfo reads their tables) and the test of their
     # shortcuts.
     wixl msitools python3
+    # The emulated x86 machine of the i686 build (scripts/i686-machine.sh); its Wine
+    # is inside it.
+    qemu-system-x86 debootstrap e2fsprogs
 )
 
 missing_packages() {

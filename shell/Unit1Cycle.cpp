@@ -108,6 +108,9 @@ void TForm15::Button2Click(TObject*)
     settings.Lockup = Lockup.Checked();
     settings.Lockup_Datei = Lockup_Datei.Text();
     settings.Lockup_Geraet = Lockup_Geraet.Text();
+    settings.Nur_Geraet = Nur_Geraet.Checked();
+    settings.CSV_Datei = CSV_Datei.Text();
+    settings.Export_Datei = Export_Datei.Text();
     TMessageBoxHost host;
     if (library_) RunTransfer(settings, *library_, Transfer, host);
 }

@@ -69,6 +69,39 @@ AnsiString FreeName(const AnsiString& path)
     return name;
 }
 
+AnsiString UnnumberedName(const AnsiString& path, int& n)
+{
+    n = 1;
+    const AnsiString name = ExtractFileName(path);
+    std::size_t dot = name.rfind('.');
+    if (dot == AnsiString::npos || dot == 0) dot = name.size();
+    const std::size_t underscore = name.rfind('_', dot == 0 ? 0 : dot - 1);
+    if (underscore == AnsiString::npos || underscore == 0 || underscore + 1 >= dot) return path;
+    const AnsiString digits = name.substr(underscore + 1, dot - underscore - 1);
+    if (digits[0] == '0' || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != AnsiString::npos)
+        return path;
+    const int number = std::stoi(digits);
+    if (number < 2) return path;
+    n = number;
+    return ExtractFilePath(path) + name.substr(0, underscore) + name.substr(dot);
+}
+
+bool SameContent(const AnsiString& a, const AnsiString& b)
+{
+    TFile first, second;
+    if (!first.Open(a, TFile::Mode::Read) || !second.Open(b, TFile::Mode::Read)) return false;
+    const std::int64_t size = first.Size();
+    if (size < 0 || size != second.Size()) return false;
+    std::vector<char> x(1 << 16), y(1 << 16);
+    for (;;) {
+        const std::int64_t got = first.Read(x.data(), x.size());
+        if (got < 0 || second.Read(y.data(), static_cast<std::size_t>(got)) != got) return false;
+        if (got == 0) return true;
+        if (!std::equal(x.begin(), x.begin() + got, y.begin())) return false;
+    }
+}
+
 TFile::~TFile()
 {
     Close();

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace plat {
 
@@ -33,11 +34,26 @@ AnsiString NumberedName(const AnsiString& path, int n);
 // path itself when its name is free, otherwise the first free NumberedName(path, n)
 // for n = 2, 3, ...
 AnsiString FreeName(const AnsiString& path);
+// The name NumberedName made, taken back: for "a/Inventur_3.txt" gives
+// "a/Inventur.txt" and n = 3; for a name without such a number (none, "_0", "_1", a
+// number with a leading zero) the name itself and n = 1.
+AnsiString UnnumberedName(const AnsiString& path, int& n);
+// Whether two files hold the same bytes; false when either cannot be read.
+bool SameContent(const AnsiString& a, const AnsiString& b);
+// Whether the name leads to something that is no file on a disk and cannot become
+// one: a device. Windows: a reserved name (NUL, CON, COM1, LPT1, ... in any
+// folder, with any extension where the system takes it so), which GetFullPathNameW
+// resolves into the device space (\\.\COM1). Linux: a device, FIFO or socket
+// under the name (links followed).
+bool IsDeviceName(const AnsiString& path);
 // Deletes a file. Fails for a folder, a missing file, or a file that another
 // opener holds without sharing.
 bool DeleteFile(const AnsiString& path);
 // Moves a file to a new name, across folders and file systems. Never replaces:
 // fails when the target exists. Fails while another opener holds the source.
+// Across file systems the file is copied beside the target, renamed onto it, and the
+// source then deleted: a crash in between leaves the whole file under both names,
+// never a part of it under the target.
 bool MoveFile(const AnsiString& from, const AnsiString& to);
 // Moves a file onto a name, replacing a file of that name in one step: readers and
 // a crash at any moment see either the old file or the whole new one under the name,
@@ -62,6 +78,15 @@ bool MatchedBySearch(const AnsiString& pattern, const AnsiString& path);
 // is searched). Case counts as the file system counts it. Gives the bare name of
 // the first matching file in name order; folders do not match.
 bool FindFirstMatch(const AnsiString& pattern, AnsiString& bareName);
+// The bare names of every file FindFirstMatch(pattern) would look at and match, in
+// name order; false when there is none.
+bool FindMatches(const AnsiString& pattern, std::vector<AnsiString>& bareNames);
+// Deletes what a copy onto a name matching targetPattern (a folder prefix and a
+// name pattern, as for FindFirstMatch) leaves beside its target when the process
+// ends in the middle of it: the scratch file CopyFile, ReplaceFile and MoveFile
+// write before they rename it into place. A scratch file another opener holds (a
+// copy going on) stays.
+void DeleteCopyLeftovers(const AnsiString& targetPattern);
 
 // A file opened without sharing: while one TFile holds a file open, every other
 // open of it fails as a sharing violation (in this and in other processes).

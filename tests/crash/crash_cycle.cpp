@@ -6,7 +6,8 @@
 // Sicherung/, Ausgabe/, master.csv and export.csv; the merge adds ("Addieren").
 // With MORVEK_ABSTURZ_BEI_SCHRITT=<k> the process ends at once (SIGKILL) right
 // before its k-th step that changes a file or asks a device to hand over or remove
-// its record file. It prints the number of steps it took.
+// its record file; with MORVEK_ABSTURZ_VOR_ABGLEICH set, once the transfer is done
+// and before the merge run begins. It prints the number of steps it took.
 #include "device/GelmarLibrary.h"
 #include "device/Transfer.h"
 #include "merge/MergeRun.h"
@@ -99,8 +100,12 @@ int main(int argc, char** argv)
     transfer.Source_Datei = u"\\Daten\\~Inventur.txt";
     transfer.Sicherungspfad = FromUtf8(root + "Sicherung/");
     transfer.Ausgabepfad = FromUtf8(root + "Ausgabe/");
+    transfer.CSV_Datei = FromUtf8(root + "master.csv");
+    transfer.Export_Datei = FromUtf8(root + "export.csv");
     TransferBuffers buffers;
     RunTransfer(transfer, gelmar, buffers, host);
+    // Between the transfer and the merge.
+    if (std::getenv("MORVEK_ABSTURZ_VOR_ABGLEICH")) ::raise(SIGKILL);
 
     MergeSettings merge;
     merge.Trennzeichen = u";";

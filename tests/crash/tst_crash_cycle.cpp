@@ -4,14 +4,12 @@
 // master list is unchanged, the export file is the previous or the complete new
 // one, no half file stands under a name that others take files from, and the
 // record file is merged exactly once.
+#include "crash_process.h"
 #include "file_bytes.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,8 +17,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -60,11 +56,7 @@ const Lists& TheLists()
     return lists;
 }
 
-struct Outcome {
-    bool killed = false;
-    int status = -1;
-    std::string out;
-};
+using crashtest::Outcome;
 
 // The files a cycle without a crash ends with; "-" for a file it left out.
 struct Done {
@@ -90,42 +82,9 @@ protected:
         return root / "Geraete" / "Geraet1" / "Daten" / "~Inventur.txt";
     }
 
-    // One cycle in a process of its own; extra holds further environment settings.
     Outcome Cycle(const fs::path& root, const std::vector<std::string>& extra = {})
     {
-        std::vector<std::string> env = {"GELMAR_GERAETE=" + (root / "Geraete").string()};
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("GELMAR_", 0) != 0 && entry.rfind("MORVEK_ABSTURZ", 0) != 0)
-                env.push_back(entry);
-        }
-        env.insert(env.end(), extra.begin(), extra.end());
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const fs::path out = root.string() + ".out";
-        std::string program = std::string(MORVEK_BIN_DIR) + "/morvek-crash-cycle";
-        std::string rootArg = root.string();
-        char* argv[] = {program.data(), rootArg.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        Outcome outcome;
-        const int spawned =
-            posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) return outcome;
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        outcome.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        outcome.out = ReadBytes(out).value_or("");
-        fs::remove(out);
-        return outcome;
+        return crashtest::RunCycle(root, extra);
     }
 
     // What holds after any kill.
@@ -155,7 +114,9 @@ protected:
         bool pending = false;
         for (const auto& entry : fs::directory_iterator(root / "Ausgabe")) {
             const std::string name = entry.path().filename().string();
-            if (name == "~Inventur.txt") {
+            // Waiting to be merged, or claimed after its merge: on its way into the
+            // export file (while "_temp.txt" stands) and the backup folder.
+            if (name == "~Inventur.txt" || name == "~Inventur.txt.1.uebergabe") {
                 pending = true;
                 EXPECT_EQ(ReadBytes(entry.path()), records);
             } else {
@@ -175,6 +136,7 @@ protected:
         EXPECT_EQ(ReadBytes(root / "export.csv"), done.exported);
         EXPECT_FALSE(fs::exists(Device(root)));
         EXPECT_FALSE(fs::exists(root / "Ausgabe" / "~Inventur.txt"));
+        EXPECT_FALSE(fs::exists(root / "Ausgabe" / "~Inventur.txt.1.uebergabe"));
         int merged = 0;
         for (const auto& entry : fs::directory_iterator(root / "Sicherung"))
             merged += entry.path().filename().string().rfind("Inventur", 0) == 0;

@@ -152,32 +152,56 @@ TEST_F(StandInTransfer, NamesOfBackupAndWorkingCopy)
     }
 }
 
-// Two devices within one second: nothing replaces anything, neither a backup copy of
-// an earlier cycle nor the other device's copies; every working copy matches "~*.txt".
-// A later cycle replaces the working copy under the record file's own name.
+// Two devices within one second, with copies of earlier cycles still waiting.
+// Nothing replaces a backup copy; every working copy matches "~*.txt". With the merge
+// on, no waiting copy is replaced: each delivery takes the number after the highest
+// one that waits, so the numbers give the order of delivery. In device-only mode the
+// first copy of a cycle replaces the one under the record file's own name.
 TEST_F(StandInTransfer, TwoDevicesInOneSecondKeepEveryCopy)
 {
-    WriteBytes(backup / kBackup, "earlier\n");
-    WriteBytes(output / "~Inventur_2.txt", "not yet merged\n");
-    WriteBytes(output / "~Inventur.txt", "earlier cycle\n");
-    const fs::path first = AddDevice("Geraet1", Fixture("device/Inventur_A.txt"));
-    AddDevice("Geraet2", Fixture("device/Inventur_B.txt"));
-    Run();
-
+    struct Row {
+        bool deviceOnly;
+        const char* first; // the names the copies of the two devices get
+        const char* second;
+        const char* next; // the name the copy of the next cycle gets
+    };
+    const Row rows[] = {
+        {false, "~Inventur_3.txt", "~Inventur_4.txt", "~Inventur_5.txt"},
+        {true, "~Inventur.txt", "~Inventur_3.txt", "~Inventur.txt"},
+    };
     const std::string stamp = kFixedStamp;
-    EXPECT_EQ(ReadBytes(backup / kBackup), "earlier\n");
-    EXPECT_EQ(ReadBytes(backup / ("~" + stamp + "_2.txt")), Fixture("device/Inventur_A.txt"));
-    EXPECT_EQ(ReadBytes(backup / ("~" + stamp + "_3.txt")), Fixture("device/Inventur_B.txt"));
-    EXPECT_EQ(ReadBytes(output / "~Inventur.txt"), Fixture("device/Inventur_A.txt"));
-    EXPECT_EQ(ReadBytes(output / "~Inventur_2.txt"), "not yet merged\n");
-    EXPECT_EQ(ReadBytes(output / "~Inventur_3.txt"), Fixture("device/Inventur_B.txt"));
-    EXPECT_EQ(Names(output).size(), 3u);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.deviceOnly ? "device-only mode" : "merge on");
+        fs::remove_all(devices);
+        fs::remove_all(backup);
+        fs::remove_all(output);
+        fs::create_directories(backup);
+        fs::create_directories(output);
+        settings.Nur_Geraet = row.deviceOnly;
+        WriteBytes(backup / kBackup, "earlier\n");
+        WriteBytes(output / "~Inventur_2.txt", "not yet merged\n");
+        WriteBytes(output / "~Inventur.txt", "earlier cycle\n");
+        const fs::path first = AddDevice("Geraet1", Fixture("device/Inventur_A.txt"));
+        AddDevice("Geraet2", Fixture("device/Inventur_B.txt"));
+        Run();
 
-    WriteBytes(first / "Daten" / "~Inventur.txt", "next cycle\n");
-    Run();
-    EXPECT_EQ(ReadBytes(output / "~Inventur.txt"), "next cycle\n");
-    EXPECT_EQ(ReadBytes(backup / ("~" + stamp + "_4.txt")), "next cycle\n");
-    EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(ReadBytes(backup / kBackup), "earlier\n");
+        EXPECT_EQ(ReadBytes(backup / ("~" + stamp + "_2.txt")), Fixture("device/Inventur_A.txt"));
+        EXPECT_EQ(ReadBytes(backup / ("~" + stamp + "_3.txt")), Fixture("device/Inventur_B.txt"));
+        EXPECT_EQ(ReadBytes(output / row.first), Fixture("device/Inventur_A.txt"));
+        EXPECT_EQ(ReadBytes(output / "~Inventur_2.txt"), "not yet merged\n");
+        EXPECT_EQ(ReadBytes(output / row.second), Fixture("device/Inventur_B.txt"));
+        if (!row.deviceOnly) {
+            EXPECT_EQ(ReadBytes(output / "~Inventur.txt"), "earlier cycle\n");
+        }
+        EXPECT_EQ(Names(output).size(), row.deviceOnly ? 3u : 4u);
+
+        WriteBytes(first / "Daten" / "~Inventur.txt", "next cycle\n");
+        Run();
+        EXPECT_EQ(ReadBytes(output / row.next), "next cycle\n");
+        EXPECT_EQ(ReadBytes(backup / ("~" + stamp + "_4.txt")), "next cycle\n");
+        EXPECT_TRUE(host.messages.empty());
+    }
 }
 
 // The Lockup file: sent when switched on and present, then renamed to "~" + its name

@@ -3,10 +3,12 @@
 #include "device_support.h"
 
 #include "device/Transfer.h"
+#include "device/WorkingCopy.h"
 #include "platform/core/dialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 using namespace devtest;
@@ -215,18 +217,152 @@ TEST_F(FakeTransfer, FetchBrokenOffLeavesNothingHalf)
 }
 
 // Source_Datei ending in "\": the working copy has no name, its target is the output
-// folder's text itself, and the copy fails without notice.
+// folder's text itself, and the copy fails without notice. The device keeps its
+// record file, and the backup copy of this attempt goes again.
 TEST_F(FakeTransfer, SourceEndingInBackslashGivesNoWorkingCopy)
 {
     fake.count = 1;
     fake.handles = {5};
     settings.Source_Datei = u"\\Daten\\";
     Run();
-    EXPECT_EQ(Names(dir.path() / "Sicherung"),
-              std::vector<std::string>{std::string("~") + kFixedStamp + ".txt"});
+    EXPECT_EQ(
+        log, (CallLog{"Count", "Length", "Describe 0 16", "Open 2 1", "Fetch \\Daten\\", "Close"}));
+    EXPECT_TRUE(Names(dir.path() / "Sicherung").empty());
     EXPECT_TRUE(Names(dir.path() / "Ausgabe").empty());
     EXPECT_TRUE(fs::is_directory(dir.path() / "Ausgabe"));
     EXPECT_TRUE(host.messages.empty());
+}
+
+// The working copy cannot be written (the output folder missing, a folder under the
+// working copy's name, the name of the master list or the export file): the device
+// keeps its record file, nothing of this attempt stays, and nothing is replaced.
+TEST_F(FakeTransfer, NoWorkingCopyNoRemoval)
+{
+    struct Row {
+        const char* name;
+        std::function<void(TransferSettings&, const fs::path&)> spoil;
+        std::string says; // the message, said once while the collision lasts
+    };
+    const Row rows[] = {
+        {"output folder missing",
+         [](TransferSettings& s, const fs::path& root) { s.Ausgabepfad = Text(root, "/fehlt/"); },
+         ""},
+        // (With the merge on, the copy takes the next name.)
+        {"a folder under the working copy's name, device-only mode",
+         [](TransferSettings& s, const fs::path& root) {
+             fs::create_directory(root / "Ausgabe" / "~Inventur.txt");
+             s.Nur_Geraet = true;
+         },
+         ""},
+        {"the master list under the working copy's name, device-only mode",
+         [](TransferSettings& s, const fs::path& root) {
+             WriteBytes(root / "Ausgabe" / "Liste.csv", "Liste");
+             s.Source_Datei = u"\\Daten\\Liste.csv";
+             s.CSV_Datei = Text(root, "/Ausgabe/Liste.csv");
+             s.Nur_Geraet = true;
+         },
+         "CSV-Datei /Ausgabe/Liste.csv"},
+        {"the export file under the working copy's name, device-only mode",
+         [](TransferSettings& s, const fs::path& root) {
+             WriteBytes(root / "Ausgabe" / "Liste.csv", "Liste");
+             s.Source_Datei = u"\\Daten\\Liste.csv";
+             s.Export_Datei = Text(root, "/Ausgabe/./Liste.csv");
+             s.Nur_Geraet = true;
+         },
+         "Export-Datei /Ausgabe/./Liste.csv"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TransferSettings spoilt = settings;
+        for (const char* folder : {"Ausgabe", "Sicherung"}) {
+            fs::remove_all(dir.path() / folder);
+            fs::create_directories(dir.path() / folder);
+        }
+        row.spoil(spoilt, dir.path());
+        const std::vector<std::string> before = Names(dir.path() / "Ausgabe");
+        fake.count = 1;
+        fake.handles = {5};
+        log.clear();
+        host.messages.clear();
+        RunTransfer(spoilt, recorder, buffers, host);
+        RunTransfer(spoilt, recorder, buffers, host);
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [](const std::string& l) { return l.rfind("Remove", 0) == 0; }),
+                  0);
+        EXPECT_TRUE(Names(dir.path() / "Sicherung").empty());
+        EXPECT_EQ(Names(dir.path() / "Ausgabe"), before);
+        if (fs::is_regular_file(dir.path() / "Ausgabe" / "Liste.csv")) {
+            EXPECT_EQ(ReadBytes(dir.path() / "Ausgabe" / "Liste.csv"), "Liste");
+        }
+        if (row.says.empty()) {
+            EXPECT_TRUE(host.messages.empty());
+        } else {
+            const std::string setting = row.says.substr(0, row.says.find(' ') + 1);
+            const std::string path = row.says.substr(row.says.find(' ') + 1);
+            EXPECT_EQ(host.messages,
+                      std::vector<String>{FromUtf8("Fehler in den Einstellungen: " + setting +
+                                                   dir.path().string() + path +
+                                                   " liegt im Ausgabe-Pfad unter dem Namen der "
+                                                   "Datei im Gerät!")});
+        }
+    }
+}
+
+// The device still holds a record file whose working copy waits already (the
+// program ended before the device was emptied): it is emptied now, without a second
+// working copy. A waiting copy with other records is kept, and the new one takes the
+// next number.
+TEST_F(FakeTransfer, DeliveryFetchedAgainIsNotCopiedTwice)
+{
+    fake.count = 1;
+    fake.handles = {5};
+    WriteBytes(dir.path() / "Ausgabe" / "~Inventur.txt", "1;1\n");
+    WriteBytes(dir.path() / "Ausgabe" / "~Inventur_2.txt", fake.fetchContent);
+    Run();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Remove \\Daten\\~Inventur.txt"), 1);
+    EXPECT_EQ(Names(dir.path() / "Ausgabe"),
+              (std::vector<std::string>{"~Inventur.txt", "~Inventur_2.txt"}));
+
+    fake.fetchContent = "2;2\n";
+    Run();
+    EXPECT_EQ(ReadBytes(dir.path() / "Ausgabe" / "~Inventur_3.txt"), "2;2\n");
+    EXPECT_EQ(ReadBytes(dir.path() / "Ausgabe" / "~Inventur.txt"), "1;1\n");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Remove \\Daten\\~Inventur.txt"), 2);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+// What a crash in the middle of a transfer left: a fetch's part file in the backup
+// folder and a copy's scratch file beside a working copy go at the first cycle that
+// reaches a device; other names stay.
+TEST_F(FakeTransfer, LeftoversOfACrashGo)
+{
+#ifdef _WIN32
+    const std::vector<std::string> gone = {
+        "Sicherung/~2024121412090503.txt.part", "Sicherung/~2024121412090503_2.txt.part",
+        "Ausgabe/.~Inventur.txt.412-0.tmp", "Ausgabe/.~Inventur_2.txt.7-12.tmp"};
+    const std::vector<std::string> kept = {"Sicherung/Lager.txt.part", "Ausgabe/~Inventur.txt",
+                                           "Ausgabe/.~Inventur.txt.412-.tmp",
+                                           "Ausgabe/.~Lager.txt.412-0.tmp"};
+#else
+    const std::vector<std::string> gone = {
+        "Sicherung/~2024121412090503.txt.part", "Sicherung/~2024121412090503_2.txt.part",
+        "Ausgabe/.~Inventur.txt.Ab12Cd", "Ausgabe/.~Inventur_2.txt.zzzzzz"};
+    const std::vector<std::string> kept = {"Sicherung/Lager.txt.part", "Ausgabe/~Inventur.txt",
+                                           "Ausgabe/.~Inventur.txt.Ab12C",
+                                           "Ausgabe/.~Lager.txt.Ab12Cd"};
+#endif
+    for (const auto& name : gone)
+        WriteBytes(dir.path() / name, "x");
+    for (const auto& name : kept)
+        WriteBytes(dir.path() / name, "x");
+    fake.count = 1;
+    fake.handles = {5};
+    fake.fetchResult = 0;
+    Run();
+    for (const auto& name : gone)
+        EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
+    for (const auto& name : kept)
+        EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
 }
 
 // Exceptions while counting, describing or opening are not the transfer steps' and
@@ -256,6 +392,33 @@ TEST(TransferStamp, FromTheFieldsInTheGermanLayout)
     };
     for (const auto& c : cases)
         EXPECT_EQ(TransferStamp(c.now), c.stamp);
+}
+
+TEST(CopyNumber, TheNumbersOfTheCopiesOfARecordFile)
+{
+    struct Case {
+        const char* name;
+        const char* plain;
+        int number;
+    };
+    const Case cases[] = {
+        {"~Inventur.txt", "~Inventur.txt", 1},
+        {"~Inventur_2.txt", "~Inventur.txt", 2},
+        {"~Inventur_12.txt", "~Inventur.txt", 12},
+        {"~Inventur.txt.1.uebergabe", "~Inventur.txt", 1}, // on its way to the backup folder
+        {"~Inventur_3.txt.3.uebergabe", "~Inventur.txt", 3},
+        {"~Inventur_02.txt", "~Inventur.txt", 0},
+        {"~Inventur_1.txt", "~Inventur.txt", 0},
+        {"~Inventur_2.txtx", "~Inventur.txt", 0},
+        {"~Inventurx.txt", "~Inventur.txt", 0},
+        {".~Inventur.txt.Ab12Cd", "~Inventur.txt", 0},
+        {"~Lager.txt", "~Inventur.txt", 0},
+        {"~Inventur_2_2.txt", "~Inventur_2.txt", 2},
+        {"~Inventur_2.txt", "~Inventur_2.txt", 1},
+        {"Inventur_4", "Inventur", 4},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(transfer::CopyNumber(c.name, c.plain), c.number) << c.name << " " << c.plain;
 }
 
 TEST(DeviceFileName, AfterTheLastBackslashOnly)

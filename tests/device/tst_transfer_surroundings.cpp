@@ -90,7 +90,9 @@ TEST_F(TransferSurroundings, StandInDeviceKeepsOrBackupHoldsTheRecordFile)
     const Row rows[] = {
         {"full disk", 1 << 20, nullptr, false},
         {"read-only backup folder", -1, "Sicherung", false},
-        {"read-only output folder", -1, "Ausgabe", true},
+        // No working copy: the device keeps the record file (it would be left in the
+        // backup folder only, never merged).
+        {"read-only output folder", -1, "Ausgabe", false},
     };
     const fs::path devices = dir.path() / "Geraete";
     setenv("GELMAR_GERAETE", devices.c_str(), 1);
@@ -152,7 +154,11 @@ public:
     {
         return ::link(prepared_.c_str(), AnsiToUtf8(pcPath).c_str()) == 0 ? 1 : 0;
     }
-    std::int32_t Remove(std::int32_t, const char*) override { return 1; }
+    // The device is emptied: the prepared file goes.
+    std::int32_t Remove(std::int32_t, const char*) override
+    {
+        return ::unlink(prepared_.c_str()) == 0 ? 1 : 0;
+    }
     std::int32_t Send(std::int32_t, const char*, const char*) override { return 1; }
     std::int32_t Close(std::int32_t) override { return 1; }
 
@@ -166,15 +172,21 @@ TEST_F(TransferSurroundings, FullDiskWhileCopyingToTheOutputFolder)
     const fs::path prepared = dir.path() / "fetched.txt";
     WriteBytes(prepared, records);
     WriteBytes(output / "~Inventur.txt", "earlier cycle\r\n");
-    LinkingGelmar library(prepared);
-    std::vector<std::string> messages;
-    std::string why;
-    ASSERT_TRUE(RunRestricted(library, {1 << 20, {}}, messages, why)) << why;
-    EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(ReadBytes(backup / kBackup), records);
-    // The working copy of an earlier cycle stays whole; no part of the new one is left.
-    EXPECT_EQ(ReadBytes(output / "~Inventur.txt"), "earlier cycle\r\n");
-    EXPECT_EQ(Names(output), std::vector<std::string>{"~Inventur.txt"});
+    for (const bool deviceOnly : {false, true}) {
+        SCOPED_TRACE(deviceOnly ? "device-only mode" : "merge on");
+        settings.Nur_Geraet = deviceOnly;
+        LinkingGelmar library(prepared);
+        std::vector<std::string> messages;
+        std::string why;
+        ASSERT_TRUE(RunRestricted(library, {1 << 20, {}}, messages, why)) << why;
+        EXPECT_TRUE(messages.empty());
+        // The device keeps the record file; the backup copy of the attempt goes.
+        EXPECT_TRUE(fs::exists(prepared));
+        EXPECT_TRUE(Names(backup).empty());
+        // The working copy of an earlier cycle stays whole; no part of the new one is left.
+        EXPECT_EQ(ReadBytes(output / "~Inventur.txt"), "earlier cycle\r\n");
+        EXPECT_EQ(Names(output), std::vector<std::string>{"~Inventur.txt"});
+    }
 }
 
 } // namespace

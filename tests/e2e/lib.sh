@@ -13,9 +13,10 @@ fail() {
     exit 1
 }
 
-# wait_for SECONDS COMMAND...: polls until the command succeeds.
+# wait_for SECONDS COMMAND...: polls until the command succeeds. MORVEK_WAIT_SCALE
+# stretches every limit where the programs run under emulation, many times slower.
 wait_for() {
-    local limit=$(($1 * 10))
+    local limit=$(($1 * 10 * ${MORVEK_WAIT_SCALE:-1}))
     shift
     local i
     for ((i = 0; i < limit; i++)); do

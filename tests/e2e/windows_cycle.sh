@@ -7,6 +7,9 @@
 # notification area (trayer), and its menu opens on a right click and brings up the
 # settings window again; the session's end saves the placement and ends the program
 # with 0.
+# With MORVEK_FIRST_CYCLE_ONLY=1, the first cycle, its settings and the session's end
+# only: the i686 build in the emulated machine, which has no notification area
+# (tests/i686/stage.sh); the windows and the tray are the same code in both builds.
 # Usage: windows_cycle.sh BUILD_DIR DATA_DIR ARTIFACTS_DIR
 # Needs MORVEK_WINE_DISPLAY (scripts/test-windows.sh sets it).
 set -euo pipefail
@@ -14,6 +17,7 @@ BUILD="$1"
 source "$(dirname "$0")/common.sh" "$BUILD/bin" "$2"
 source "$(dirname "$0")/wine.sh" "$BUILD"
 ARTIFACTS="$3"
+FIRST_CYCLE_ONLY="${MORVEK_FIRST_CYCLE_ONLY:-0}"
 export DISPLAY="$MORVEK_WINE_DISPLAY"
 pid=
 panel=
@@ -55,9 +59,11 @@ REG
     fail "settings not imported"
 
 # A notification area on the display; Wine docks its tray icons there.
-trayer --edge top --align right --widthtype pixel --width 120 --height 40 --SetDockType true \
-    >/dev/null 2>&1 &
-panel=$!
+if [ "$FIRST_CYCLE_ONLY" != 1 ]; then
+    trayer --edge top --align right --widthtype pixel --width 120 --height 40 --SetDockType true \
+        >/dev/null 2>&1 &
+    panel=$!
+fi
 
 cd "$WORK"
 "$WINE" "$(winpath "$BUILD/bin/morvek-csv.exe")" </dev/null >"$WORK/stderr" 2>&1 &
@@ -71,6 +77,19 @@ settings=$(query Startwerte)
 grep -Eq '^ +Modus +REG_DWORD +0x1$' <<<"$settings" || fail "Modus not in the registry: $settings"
 grep -Eq '^ +Pfad +REG_SZ +Z:.*\\ausgabe\\$' <<<"$settings" || fail "Pfad not in the registry"
 grep -Eq '^ +Lockup +REG_DWORD +0x0$' <<<"$settings" || fail "the default of Lockup not written"
+
+end_session() {
+    "$WINE" wineboot --end-session </dev/null >/dev/null 2>&1 || true
+    local status=0
+    wait "$pid" || status=$?
+    pid=
+    [ "$status" -eq 0 ] || fail "exit status $status after the end of the session"
+}
+if [ "$FIRST_CYCLE_ONLY" = 1 ]; then
+    end_session
+    echo "windows cycle (first cycle only): 1 passed, 0 failed"
+    exit 0
+fi
 
 # The docked icon: a small window of Wine's explorer on the screen.
 tray_icon() {
@@ -113,11 +132,7 @@ choose 1 # "Einstellungen"
 wait_for 15 settings_window >/dev/null || fail "\"Einstellungen\" did not bring up the settings window"
 
 # The session ends while the settings window is open.
-"$WINE" wineboot --end-session </dev/null >/dev/null 2>&1 || true
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" -eq 0 ] || fail "exit status $status after the end of the session"
+end_session
 placement=$(query 'Forms\Form15')
 for name in Left Top Width Height Maximized; do
     grep -Eq "^ +$name +REG_DWORD" <<<"$placement" || fail "placement value $name not saved"

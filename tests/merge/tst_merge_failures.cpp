@@ -228,21 +228,60 @@ TEST_F(MergeFailure, BackupTargetPresentTakesTheNextFreeName)
     EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "A;3\r\nB;5\r\n");
 }
 
-// The export file is held open elsewhere: it cannot be deleted, the move fails,
-// the export file keeps its content and the merge output stays under its name.
+// The export file cannot be replaced: held open by another program (a spreadsheet),
+// its folder missing, a folder under its name, no name at all. The message, the
+// export file as it was, the merge output under its own name, and the record file
+// stays in the output folder: the next run, once the export file can be replaced,
+// merges it.
 TEST_F(MergeFailure, ExportFileCannotBeReplaced)
 {
-    {
-        OtherProcessLock lock(dir.Root() / "export.csv");
+    struct Row {
+        const char* name;
+        std::string exportFile; // below the scratch folder, "" for an empty setting
+        std::function<void(const fs::path&)> spoil;
+    };
+    const Row rows[] = {
+        {"held by another program", "export.csv", {}},
+        {"folder missing", "fehlt/export.csv", {}},
+        {"a folder under its name", "ordner.csv",
+         [](const fs::path& p) { fs::create_directory(p); }},
+        {"empty setting", "", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        host.messages.clear();
+        host.closes = 0;
+        const fs::path exportPath = dir.Root() / row.exportFile;
+        settings.Export_Datei = row.exportFile.empty() ? String() : FromUtf8(P(exportPath));
+        if (row.spoil) row.spoil(exportPath);
+        if (std::string(row.name) == "held by another program") {
+            OtherProcessLock lock(exportPath);
+            Run();
+        } else {
+            Run();
+        }
+        EXPECT_EQ(host.messages,
+                  std::vector<std::string>{"Fehler bei der Umbenennung der Datei " +
+                                           (row.exportFile.empty() ? "" : P(exportPath)) + " in " +
+                                           P(dir.Out("_temp.txt")) + kEnd});
+        EXPECT_EQ(host.closes, 1);
+        EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), kExport);
+        EXPECT_EQ(ReadBytes(dir.Out("_temp.txt")), "A;3\r\nB;5\r\n");
+        EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt")), kRecord);
+        EXPECT_FALSE(fs::exists(dir.Bak("Daten.txt")));
+
+        // The next run with an export file that can be replaced merges it once.
+        host.messages.clear();
+        settings.Export_Datei = FromUtf8(P(dir.Root() / "neu.csv"));
         Run();
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(ReadBytes(dir.Root() / "neu.csv"), "A;3\r\nB;5\r\n");
+        EXPECT_EQ(ReadBytes(dir.Bak("Daten.txt")), kRecord);
+        EXPECT_FALSE(fs::exists(dir.Out("~Daten.txt")));
+        fs::remove(dir.Root() / "neu.csv");
+        fs::remove(dir.Bak("Daten.txt"));
+        WriteBytes(dir.Out("~Daten.txt"), kRecord);
     }
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Fehler bei der Umbenennung der Datei " +
-                                                      P(dir.Root() / "export.csv") + " in " +
-                                                      P(dir.Out("_temp.txt")) + kEnd});
-    EXPECT_EQ(host.closes, 1);
-    EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), kExport);
-    EXPECT_EQ(ReadBytes(dir.Out("_temp.txt")), "A;3\r\nB;5\r\n");
-    EXPECT_EQ(ReadBytes(dir.Bak("Daten.txt")), kRecord);
 }
 
 // Holds the record file open, as another program would, from the moment the merge
@@ -256,26 +295,31 @@ void HoldRecordFileAtTheOutputsClose(const char* step, const AnsiString& path)
         heldRecord->Open(recordToHold, plat::TFile::Mode::Read);
 }
 
-TEST_F(MergeFailure, BothMovesFailOneAfterTheOther)
+// The record file cannot leave the output folder after its merge (another program
+// holds it): the export file is not replaced either, so the record file is merged
+// exactly once, by the run after the next start.
+TEST_F(MergeFailure, RecordFileHeldAfterItsMerge)
 {
     plat::TFile holder;
     heldRecord = &holder;
     recordToHold = P(dir.Out("~Daten.txt"));
-    settings.Export_Datei = u"";
     plat::testing::SetStepHook(HoldRecordFileAtTheOutputsClose);
     Run();
     plat::testing::SetStepHook(nullptr);
     EXPECT_TRUE(holder.IsOpen());
     holder.Close();
-    EXPECT_EQ(host.messages,
-              (std::vector<std::string>{
-                  "Fehler bei der Umbenennung der Datei " + P(dir.Bak("Daten.txt")) + " in " +
-                      P(dir.Out("~Daten.txt")) + kEnd,
-                  "Fehler bei der Umbenennung der Datei  in " + P(dir.Out("_temp.txt")) + kEnd}));
-    EXPECT_EQ(host.closes, 2);
-    EXPECT_EQ(ReadBytes(dir.Out("_temp.txt")), "A;3\r\nB;5\r\n");
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Fehler bei der Umbenennung der Datei " +
+                                                      P(dir.Bak("Daten.txt")) + " in " +
+                                                      P(dir.Out("~Daten.txt")) + kEnd});
+    EXPECT_EQ(host.closes, 1);
     EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt")), kRecord);
     EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), kExport);
+
+    host.messages.clear();
+    Run();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "A;3\r\nB;5\r\n");
+    EXPECT_EQ(ReadBytes(dir.Bak("Daten.txt")), kRecord);
 }
 
 } // namespace

@@ -40,6 +40,19 @@ constexpr bool kFolderLinks = true;
 constexpr bool kCaseCounts = true;
 #endif
 
+// A name that leads to a device: on Windows a reserved name in any folder (also
+// with an extension), on Linux a device node.
+String DeviceName(const Scratch& d, const std::string& windowsName)
+{
+#ifdef _WIN32
+    return FromUtf8(d.Root().string() + "\\" + windowsName + ".csv");
+#else
+    (void)d;
+    (void)windowsName;
+    return u"/dev/null";
+#endif
+}
+
 // Each setting that keeps the run from starting: nothing happens, nothing is said.
 TEST(MergeRun, UnusableSettingsDoNothing)
 {
@@ -71,6 +84,12 @@ TEST(MergeRun, UnusableSettingsDoNothing)
          [](MergeSettings& s, const Scratch& d) {
              s.Export_Datei = FromUtf8(d.Root().string()) + u"/Ω.csv";
          }},
+        // A device is no list: reading it gives nothing or waits for ever, writing to
+        // it loses the merged list.
+        {"master list is a device",
+         [](MergeSettings& s, const Scratch& d) { s.CSV_Datei = DeviceName(d, "COM1"); }},
+        {"export file is a device",
+         [](MergeSettings& s, const Scratch& d) { s.Export_Datei = DeviceName(d, "NUL"); }},
     };
     for (const auto& [name, spoil] : rows) {
         Scratch dir;
@@ -103,6 +122,13 @@ TEST(MergeRun, CollidingSettingsDoNothingButSayItOnce)
             s.Export_Datei = FromUtf8(d.Root().string() + tail);
         };
     };
+    // The master list lies in the output folder under a record file's name.
+    const auto masterIs = [](const std::string& tail) -> Spoil {
+        return [tail](MergeSettings& s, const Scratch& d) {
+            WriteBytes(fs::path(d.Root().string() + tail), "A;1\r\n");
+            s.CSV_Datei = FromUtf8(d.Root().string() + tail);
+        };
+    };
     const auto backupIs = [](const std::string& tail) -> Spoil {
         return [tail](MergeSettings& s, const Scratch& d) {
             s.Sicherungspfad = FromUtf8(d.Root().string() + tail);
@@ -129,12 +155,23 @@ TEST(MergeRun, CollidingSettingsDoNothingButSayItOnce)
          "/out/~Daten.txt", inOutput},
         {"export would be found as a record file", exportIs("//out/./~neu.txt"), "Export-Datei",
          "//out/./~neu.txt", inOutput},
+        {"master list would be found as a record file", masterIs("/out/~Liste.txt"),
+         "CSV-Datei", "/out/~Liste.txt", inOutput},
+        {"the same through ./", masterIs("/out/./~Liste.txt"), "CSV-Datei", "/out/./~Liste.txt",
+         inOutput},
         {"backup folder is the output folder", backupIs("/out/"), "Sicherungspfad", "/out/",
          isOutput},
         {"the same through a link", backupIs("/out-link/"), "Sicherungspfad", "/out-link/",
          isOutput},
         {"export is the master list in other case", exportIs("/Master.CSV"), "Export-Datei",
          "/Master.CSV", isMaster},
+#ifdef _WIN32
+        // Windows drops trailing dots and blanks of a name: these name "~Export.txt".
+        {"export with a trailing dot", exportIs("/out/~Export.txt."), "Export-Datei",
+         "/out/~Export.txt.", inOutput},
+        {"export with a trailing blank", exportIs("/out/~Export.txt "), "Export-Datei",
+         "/out/~Export.txt ", inOutput},
+#endif
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -247,6 +284,28 @@ TEST(MergeRun, TakesOneRecordFilePerRun)
     EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "A;1\r\nB;7\r\n");
     EXPECT_TRUE(fs::exists(dir.Bak("b.txt")));
     EXPECT_TRUE(host.messages.empty());
+}
+
+// Copies of one record file that wait, numbered by the transfer in the order of their
+// delivery: merged one per run in that order (~Daten_10.txt after ~Daten_9.txt, not
+// after ~Daten.txt as by name); another record file's name by name.
+TEST(MergeRun, WaitingCopiesInTheOrderOfDelivery)
+{
+    Scratch dir;
+    WriteBytes(dir.Root() / "master.csv", "A;0\r\n");
+    WriteBytes(dir.Out("~Daten.txt"), "A;1\r\n");
+    for (int n = 2; n <= 11; ++n)
+        WriteBytes(dir.Out("~Daten_" + std::to_string(n) + ".txt"), "A;" + std::to_string(n) + "\r\n");
+    WriteBytes(dir.Out("~Lager.txt"), "A;12\r\n");
+    WriteBytes(dir.Out("~Daten_05.txt"), "A;13\r\n"); // no number of the transfer's
+    TStringList keys, quantities;
+    RecordingHost host;
+    for (const int expected : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 12}) {
+        RunMerge(dir.Settings(), keys, quantities, host);
+        EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "A;" + std::to_string(expected) + "\r\n");
+    }
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(ReadBytes(dir.Bak("Daten_10.txt")), "A;10\r\n");
 }
 
 // Folder texts are prefixes: without a trailing "/" the search looks beside the

@@ -178,8 +178,8 @@ TEST_F(Surroundings, FullDiskWhileWritingStopsTheRun)
 }
 
 // The backup folder lies on another file system, which is full: the move of the
-// record file is a copy there, which fails; the record file stays where it is and
-// the export step still runs (as after any failed move of the record file).
+// record file is a copy there, which fails. The export file has taken the records
+// already, so the record file is not merged again: the next run only moves it.
 TEST_F(Surroundings, FullDiskInTheBackupFolderOnAnotherFileSystem)
 {
     if (!fs::is_directory("/dev/shm"))
@@ -203,15 +203,21 @@ TEST_F(Surroundings, FullDiskInTheBackupFolderOnAnotherFileSystem)
                                                         P(backup / "Daten.txt") + " in " +
                                                         P(dir.Out("~Daten.txt")) + kEnd});
     EXPECT_EQ(result.closes, 1);
-    EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt")), record);
+    // The export file has taken the records: the record file waits under its claimed
+    // name, which no record search takes, to be moved by the next run.
+    EXPECT_FALSE(fs::exists(dir.Out("~Daten.txt")));
+    EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt.1.uebergabe")), record);
     EXPECT_TRUE(fs::is_empty(backup)); // no part of the copy is left
-    EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), Overwritten(master, {{5, "7"}}));
+    const std::string merged = Overwritten(master, {{5, "7"}});
+    EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), merged);
     EXPECT_EQ(ReadBytes(dir.Root() / "master.csv"), master);
 
     const RunResult next = RunHere();
     EXPECT_TRUE(next.messages.empty());
     EXPECT_EQ(ReadBytes(backup / "Daten.txt"), record);
-    EXPECT_FALSE(fs::exists(dir.Out("~Daten.txt")));
+    EXPECT_FALSE(fs::exists(dir.Out("~Daten.txt.1.uebergabe")));
+    EXPECT_FALSE(fs::exists(backup / "Daten_2.txt")) << "the record file is moved once";
+    EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), merged);
 }
 
 // A folder turns read-only (mode 0555). As root the test runs the merge in a child
@@ -222,7 +228,10 @@ TEST_F(Surroundings, ReadOnlyFolder)
         const char* name;
         const char* folder; // below the scratch folder
         std::function<std::vector<std::string>(const Scratch&)> messages;
-        bool recordStays;    // the record file is still in the output folder
+        // The name under which the record file waits in the output folder: its own
+        // (the next run merges it) or its claimed one (the export file has taken it,
+        // the next run only moves it).
+        const char* waitsAs;
         bool exportReplaced; // the export file holds the new list
     };
     const std::string master = "A;1\r\nB;2\r\n";
@@ -235,21 +244,22 @@ TEST_F(Surroundings, ReadOnlyFolder)
                  "Fehler bei der Erstellung der Ausgabedatei " + P(d.Out("_temp.txt")) + kEnd,
                  "Fehler bei der Erstellung der Datei " + P(d.Out("Nicht_angelegt.CSV")) + kEnd};
          },
-         true, false},
+         "~Daten.txt", false},
         {"backup folder", "bak",
          [](const Scratch& d) {
              return std::vector<std::string>{"Fehler bei der Umbenennung der Datei " +
                                              P(d.Bak("Daten.txt")) + " in " +
                                              P(d.Out("~Daten.txt")) + kEnd};
          },
-         true, true},
+         "~Daten.txt.1.uebergabe", true},
+        // The export file cannot be replaced: the record file stays to be merged again.
         {"folder of the export file", "exp",
          [](const Scratch& d) {
              return std::vector<std::string>{"Fehler bei der Umbenennung der Datei " +
                                              P(d.Root() / "exp" / "export.csv") + " in " +
                                              P(d.Out("_temp.txt")) + kEnd};
          },
-         false, false},
+         "~Daten.txt", false},
     };
     fs::create_directory(dir.Root() / "exp");
     settings.Export_Datei = FromUtf8(P(dir.Root() / "exp" / "export.csv"));
@@ -270,17 +280,14 @@ TEST_F(Surroundings, ReadOnlyFolder)
         EXPECT_EQ(ReadBytes(dir.Root() / "master.csv"), master);
         EXPECT_EQ(ReadBytes(dir.Root() / "exp" / "export.csv"),
                   row.exportReplaced ? merged : kExport);
-        if (row.recordStays) {
-            EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt")), record);
-            EXPECT_FALSE(fs::exists(dir.Bak("Daten.txt")));
-            const RunResult next = RunHere();
-            EXPECT_TRUE(next.messages.empty());
-            EXPECT_EQ(ReadBytes(dir.Root() / "exp" / "export.csv"), merged);
-        } else {
-            // The new list waits in the output folder under its own name.
-            EXPECT_EQ(ReadBytes(dir.Out("_temp.txt")), merged);
-        }
+        EXPECT_EQ(ReadBytes(dir.Out(row.waitsAs)), record);
+        EXPECT_FALSE(fs::exists(dir.Bak("Daten.txt")));
+
+        const RunResult next = RunHere();
+        EXPECT_TRUE(next.messages.empty());
+        EXPECT_EQ(ReadBytes(dir.Root() / "exp" / "export.csv"), merged);
         EXPECT_EQ(ReadBytes(dir.Bak("Daten.txt")), record);
+        EXPECT_FALSE(fs::exists(dir.Out(row.waitsAs)));
         EXPECT_FALSE(fs::exists(dir.Out("~Daten.txt")));
         fs::remove(dir.Bak("Daten.txt"));
         fs::remove(dir.Out("_temp.txt"));

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using plat::TFile;
@@ -197,11 +198,64 @@ TEST_F(FilesWin, MatchedBySearchIgnoresCaseAndFindsTheFolder)
         {r + "\\neu.txt", false},     // the name does not match
         {r + "\\sub\\~a.txt", false}, // another folder
         {r + "\\", false},            // no name
+        // Windows drops trailing dots and blanks: these name "~neu.txt".
+        {r + "\\~neu.txt.", true},
+        {r + "\\~neu.txt ", true},
+        {r + "\\~neu.txt. .", true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);
         EXPECT_EQ(plat::MatchedBySearch(r + "\\~*.txt", row.path), row.matched);
     }
+}
+
+// The reserved names lead to devices in every folder, never to a file on the disk.
+TEST_F(FilesWin, DeviceNames)
+{
+    const std::string r = root_.string();
+    const struct {
+        std::string path;
+        bool device;
+    } rows[] = {
+        {r + "\\NUL", true},       {r + "\\nul", true},   {r + "\\COM1", true},
+        {r + "\\CON", true},       {"NUL", true},          {r + "\\a.txt", false},
+        {r + "\\NULL", false},     {r + "\\COMX", false}, {"", false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(plat::IsDeviceName(row.path), row.device) << row.path;
+}
+
+// A move onto another volume: a copy beside the target renamed onto it, then the
+// source deleted - each a step a crash may end the process before - and nothing
+// beside the target left.
+std::vector<std::string> steps;
+void RecordStep(const char* step, const AnsiString&)
+{
+    steps.push_back(step);
+}
+
+TEST_F(FilesWin, MoveOntoAnotherVolume)
+{
+    // Wine shows the machine's file systems under Z:; /dev/shm is another one.
+    const fs::path other = "Z:\\dev\\shm";
+    if (!fs::is_directory(other)) GTEST_SKIP() << "no second volume here";
+    const testsupport::TScratchFolder there("morvek-volume", other);
+    Write("a.txt", "records");
+    const std::string target = (there.path() / "a.txt").string();
+    steps.clear();
+    plat::testing::SetStepHook(RecordStep);
+    const bool moved = plat::MoveFile(P("a.txt"), target);
+    plat::testing::SetStepHook(nullptr);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(steps, (std::vector<std::string>{"move", "copy", "copy-rename", "delete"}));
+    EXPECT_FALSE(fs::exists(root_ / "a.txt"));
+    EXPECT_EQ(testsupport::ReadBytes(target), "records");
+    EXPECT_EQ(std::distance(fs::directory_iterator(there.path()), fs::directory_iterator()), 1);
+    // Never replacing, across volumes too.
+    Write("b.txt", "other");
+    EXPECT_FALSE(plat::MoveFile(P("b.txt"), target));
+    EXPECT_EQ(testsupport::ReadBytes(target), "records");
+    EXPECT_TRUE(fs::exists(root_ / "b.txt"));
 }
 
 TEST_F(FilesWin, NameTakenByAnythingUnderTheName)

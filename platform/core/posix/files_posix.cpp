@@ -119,6 +119,9 @@ bool CopyVia(const std::string& from, const std::string& to, bool noReplace,
         ::close(src);
         return false;
     }
+    // Held while it is written, so that the removal of a crash's leftovers
+    // (DeleteCopyLeftovers) passes over a copy that is going on.
+    ::flock(dst, LOCK_EX | LOCK_NB);
     ::fchmod(dst, st.st_mode & 07777);
     bool ok = CopyContent(src, dst);
     ok = (::close(dst) == 0) && ok;
@@ -256,6 +259,7 @@ bool MoveFile(const AnsiString& from, const AnsiString& to)
     if (errno == EXDEV) {
         // Another file system: copy (never replacing), then remove the source.
         if (IsDir(src) || !CopyVia(src, dst, true, to)) return false;
+        Step("delete", from);
         if (::unlink(src.c_str()) != 0) {
             ::unlink(dst.c_str());
             return false;
@@ -303,13 +307,13 @@ bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists)
     return CopyVia(Native(from), Native(to), failIfExists, to);
 }
 
-bool FindFirstMatch(const AnsiString& pattern, AnsiString& bareName)
+bool FindMatches(const AnsiString& pattern, std::vector<AnsiString>& bareNames)
 {
+    bareNames.clear();
     const AnsiString namePattern = NameOf(pattern);
     const std::string nativeFolder = Native(FolderOf(pattern));
     DIR* dir = ::opendir(nativeFolder.c_str());
     if (!dir) return false;
-    std::vector<AnsiString> names;
     while (dirent* entry = ::readdir(dir)) {
         std::string native = entry->d_name;
         if (native == "." || native == "..") continue;
@@ -317,12 +321,51 @@ bool FindFirstMatch(const AnsiString& pattern, AnsiString& bareName)
         // A name the code page cannot spell could not be opened again by the caller.
         if (AnsiToUtf8(name) != native || !Match(namePattern.c_str(), name.c_str())) continue;
         if (IsDir(nativeFolder + "/" + native)) continue;
-        names.push_back(std::move(name));
+        bareNames.push_back(std::move(name));
     }
     ::closedir(dir);
-    if (names.empty()) return false;
-    bareName = *std::min_element(names.begin(), names.end());
+    std::sort(bareNames.begin(), bareNames.end());
+    return !bareNames.empty();
+}
+
+bool FindFirstMatch(const AnsiString& pattern, AnsiString& bareName)
+{
+    std::vector<AnsiString> names;
+    if (!FindMatches(pattern, names)) return false;
+    bareName = names.front();
     return true;
+}
+
+bool IsDeviceName(const AnsiString& path)
+{
+    struct stat st {};
+    return !path.empty() && ::stat(Native(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+           !S_ISDIR(st.st_mode);
+}
+
+void DeleteCopyLeftovers(const AnsiString& targetPattern)
+{
+    // CopyVia's scratch file: "." + the target's name + "." + the six characters
+    // mkstemp puts in.
+    const AnsiString folder = FolderOf(targetPattern);
+    const AnsiString namePattern = NameOf(targetPattern);
+    std::vector<AnsiString> names;
+    if (!FindMatches(folder + "/.*", names)) return;
+    for (const AnsiString& name : names) {
+        if (name.size() < 9 || name[name.size() - 7] != '.') continue;
+        const std::string tail = name.substr(name.size() - 6);
+        if (!std::all_of(tail.begin(), tail.end(), [](char c) {
+                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            }))
+            continue;
+        if (!Match(namePattern.c_str(), name.substr(1, name.size() - 8).c_str())) continue;
+        const std::string native = Native(folder + "/" + name);
+        struct stat st {};
+        if (::lstat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || HeldByOther(native))
+            continue;
+        Step("delete", folder + "/" + name);
+        ::unlink(native.c_str());
+    }
 }
 
 namespace detail {

@@ -194,7 +194,9 @@ bool SameFile(const AnsiString& a, const AnsiString& b)
 bool MatchedBySearch(const AnsiString& pattern, const AnsiString& path)
 {
     if (path.empty()) return false;
-    const std::wstring widePattern = WidePath(pattern), widePath = WidePath(path);
+    // The name the system makes of the path: "~Export.txt." and "~Export.txt " name
+    // "~Export.txt".
+    const std::wstring widePattern = WidePath(pattern), widePath = FullPath(WidePath(path));
     const std::wstring patternFolder = FolderPrefixOf(widePattern);
     const std::wstring folder = FolderPrefixOf(widePath);
     const std::wstring name = NameOf(widePath);
@@ -231,9 +233,17 @@ bool MoveFile(const AnsiString& from, const AnsiString& to)
     const std::wstring src = WidePath(from), dst = WidePath(to);
     if (Attributes(src) == INVALID_FILE_ATTRIBUTES) return false;
     detail::Step("move", to);
-    // Never replaces; across volumes the system copies and then deletes the source.
-    return ::MoveFileExW(src.c_str(), dst.c_str(),
-                         MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH) != 0;
+    // Never replaces.
+    if (::MoveFileExW(src.c_str(), dst.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+    if (::GetLastError() != ERROR_NOT_SAME_DEVICE) return false;
+    // Another volume: the system's own copy writes the target in place, so a crash
+    // would leave a part of the file under its name; a whole copy beside it is
+    // renamed onto it instead, and only then is the source deleted.
+    if (!CopyVia(src, dst, true, to)) return false;
+    detail::Step("delete", from);
+    if (::DeleteFileW(src.c_str())) return true;
+    ::DeleteFileW(dst.c_str());
+    return false;
 }
 
 bool ReplaceFile(const AnsiString& from, const AnsiString& to)
@@ -261,8 +271,9 @@ bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists)
     return CopyVia(WidePath(from), WidePath(to), failIfExists, to);
 }
 
-bool FindFirstMatch(const AnsiString& pattern, AnsiString& bareName)
+bool FindMatches(const AnsiString& pattern, std::vector<AnsiString>& bareNames)
 {
+    bareNames.clear();
     const std::wstring wide = WidePath(pattern);
     const std::wstring folder = FolderPrefixOf(wide);
     const std::wstring namePattern = NameOf(wide);
@@ -271,7 +282,6 @@ bool FindFirstMatch(const AnsiString& pattern, AnsiString& bareName)
     HANDLE search = ::FindFirstFileExW((folder + namePattern).c_str(), FindExInfoBasic, &found,
                                        FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) return false;
-    std::vector<AnsiString> names;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         const std::wstring name = found.cFileName;
@@ -279,12 +289,54 @@ bool FindFirstMatch(const AnsiString& pattern, AnsiString& bareName)
         AnsiString ansi = ToAnsi(win::FromWide(name));
         // A name the code page cannot spell could not be opened again by the caller.
         if (WidePath(ansi) != name) continue;
-        names.push_back(std::move(ansi));
+        bareNames.push_back(std::move(ansi));
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
-    if (names.empty()) return false;
-    bareName = *std::min_element(names.begin(), names.end());
+    std::sort(bareNames.begin(), bareNames.end());
+    return !bareNames.empty();
+}
+
+bool FindFirstMatch(const AnsiString& pattern, AnsiString& bareName)
+{
+    std::vector<AnsiString> names;
+    if (!FindMatches(pattern, names)) return false;
+    bareName = names.front();
     return true;
+}
+
+bool IsDeviceName(const AnsiString& path)
+{
+    // NUL, CON, COM1, ... name a device in every folder; the system resolves them
+    // into the device space.
+    const std::wstring full = FullPath(WidePath(path));
+    return !path.empty() && full.size() > 4 && full.compare(0, 4, L"\\\\.\\") == 0;
+}
+
+void DeleteCopyLeftovers(const AnsiString& targetPattern)
+{
+    // CopyBeside's scratch file: "." + the target's name + "." + process id + "-" +
+    // counter + ".tmp".
+    const std::wstring wide = WidePath(targetPattern);
+    const std::wstring folder = FolderPrefixOf(wide);
+    const std::wstring namePattern = NameOf(wide);
+    std::vector<AnsiString> names;
+    if (!FindMatches(ToAnsi(win::FromWide(folder)) + ".*.tmp", names)) return;
+    for (const AnsiString& ansi : names) {
+        const std::wstring name = WidePath(ansi);
+        const std::size_t dash = name.rfind(L'-');
+        const std::size_t dot = dash == std::wstring::npos ? dash : name.rfind(L'.', dash);
+        if (dot == std::wstring::npos || dot < 2) continue;
+        const std::wstring pid = name.substr(dot + 1, dash - dot - 1);
+        const std::wstring counter = name.substr(dash + 1, name.size() - 4 - dash - 1);
+        const auto digits = [](const std::wstring& t) {
+            return !t.empty() && t.find_first_not_of(L"0123456789") == std::wstring::npos;
+        };
+        if (!digits(pid) || !digits(counter)) continue;
+        if (!Match(namePattern.c_str(), name.substr(1, dot - 1).c_str())) continue;
+        // A copy going on holds its file: the delete fails then.
+        detail::Step("delete", ToAnsi(win::FromWide(folder)) + ansi);
+        ::DeleteFileW((folder + name).c_str());
+    }
 }
 
 } // namespace plat
