@@ -93,6 +93,8 @@ done
 # The merges: the same export file, side file, rewind copy, output and status.
 for fixture in "$ROOT"/tests/data/merge/*/; do
     name=$(basename "$fixture")
+    # Redirected messages end their lines with CR LF on Windows.
+    [ -f "$share/results/merge/$name/stderr.txt" ] && sed -i 's/\r$//' "$share/results/merge/$name/stderr.txt"
     diff -r "$scratch/linux/$name" "$share/results/merge/$name" >"$scratch/diff" 2>&1 ||
         { fail "Abgleich $name: i686-Ausgabe weicht ab"; head -n 20 "$scratch/diff" >&2; }
 done
