@@ -59,7 +59,8 @@ for fixture in "$ROOT"/tests/data/merge/*/; do
         >stdout.txt 2>stderr.txt; echo $? >status.txt) || true
     prepare_merge_case "$fixture" "$share/merge/$name"
     {
-        printf 'cd /d "%s"\r\n' "$(winpath "/root/work/merge/$name")"
+        # The case's folder beside the batch, wherever the guest puts them.
+        printf 'cd /d "%%~dp0merge\\%s"\r\n' "$name"
         printf '"%s"' "$program"
         printf ' "%s"' "${MERGE_PLACES[@]}" "${case_args[@]}"
         printf ' >stdout.txt 2>stderr.txt\r\n'

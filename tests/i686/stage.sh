@@ -52,7 +52,7 @@ step "Wine's services" 300 quiet "$WINE" cmd.exe /c exit 0
 
 # The merge fixtures: one batch of cmd.exe runs them all (a program start each
 # costs seconds more than inside one batch).
-step merges 600 quiet "$WINE" cmd.exe /c 'Z:\root\work\merge.bat'
+step merges 600 quiet "$WINE" cmd.exe /c "Z:${WORK//\//\\}\\merge.bat"
 for f in "$WORK"/merge/*/status.txt; do
     status=$(tr -d '\r ' <"$f")
     echo "$status" >"$f"
