@@ -47,7 +47,7 @@ TEST_F(QuantityText, QuotesGoOnlyWhereTheyAre)
     };
     for (const QuantityRow& row : rows) {
         const merge::NewQuantity q =
-            merge::NewQuantityText(row.Modus, row.Anfuehrzeichen, row.device, row.master);
+            merge::NewQuantityText(row.Modus, row.Anfuehrzeichen, ';', row.device, row.master);
         EXPECT_EQ(q.text, row.text) << row.what;
         EXPECT_EQ(q.deviceBad, row.deviceBad) << row.what;
         EXPECT_EQ(q.masterBad, row.masterBad) << row.what;
