@@ -2,6 +2,7 @@
 
 #include "merge/ByteOrderMark.h"
 #include "merge/ByteScan.h"
+#include "merge/CsvField.h"
 #include "merge/MergeFiles.h"
 #include "merge/QuantityText.h"
 #include "platform/core/codepage.h"
@@ -32,13 +33,34 @@ KeyPlan::KeyPlan(char separator, const MergeSettings& settings, const TStringLis
     occurrences_.resize(keyIds_.Size());
 }
 
+std::uint32_t KeyPlan::FindKey(std::string_view key) const
+{
+    const std::uint32_t id = keyIds_.Find(key);
+    if (id != KeyTable::kNone || !settings_.Anfuehrzeichen || key.empty()) return id;
+    if (key.size() >= 2 && key.front() == '"' && key.back() == '"') return id;
+    // "Quote all text cells" leaves the article numbers that are number cells bare
+    // in the same list: a bare master key is compared as if it had the pair of
+    // quotes that the device keys carry. An empty one is a blank row, no article.
+    char small[64];
+    std::string large;
+    char* quoted = small;
+    if (key.size() + 2 > sizeof small) {
+        large.resize(key.size() + 2);
+        quoted = large.data();
+    }
+    quoted[0] = '"';
+    std::memcpy(quoted + 1, key.data(), key.size());
+    quoted[key.size() + 1] = '"';
+    return keyIds_.Find(std::string_view(quoted, key.size() + 2));
+}
+
 bool KeyPlan::Classify(std::string_view content, std::uint64_t offset, std::uint64_t number,
                        Hit& hit) const
 {
     const std::size_t keyLength = FindByte(content.data(), content.size(), sep_);
     if (keyLength == content.size()) return false; // no separator: copied as it is
     const std::size_t keyStart = offset == 0 ? ByteOrderMarkBefore(content, keyLength) : 0;
-    const std::uint32_t id = keyIds_.Find(content.substr(keyStart, keyLength - keyStart));
+    const std::uint32_t id = FindKey(content.substr(keyStart, keyLength - keyStart));
     if (id == KeyTable::kNone) return false;
     hit.number = number;
     hit.id = id;
@@ -71,10 +93,12 @@ void KeyPlan::AddHits(std::vector<Hit>& hits, std::uint64_t lineBase, std::uint6
 
 void KeyPlan::Apply(int u, IndexedLine& line, OutputFile& side)
 {
-    // The quantity field runs up to the next separator; the rest of the line follows.
-    const std::size_t fieldEnd = std::min(line.tail.find(sep_), line.tail.size());
-    const NewQuantity q = NewQuantityText(settings_.Modus, settings_.Anfuehrzeichen, quantities_[u],
-                                          std::string_view(line.tail).substr(0, fieldEnd));
+    // The quantity field runs up to the next separator outside its quotes; the rest
+    // of the line follows.
+    const std::size_t fieldEnd = QuantityFieldEnd(line.tail, sep_);
+    const NewQuantity q =
+        NewQuantityText(settings_.Modus, settings_.Anfuehrzeichen, sep_, quantities_[u],
+                        std::string_view(line.tail).substr(0, fieldEnd));
     if (q.deviceBad) side.Write(BadQuantityLine(keys_[u], sep_));
     if (q.masterBad) side.Write(BadQuantityLine(keys_[u], sep_));
     if (!line.changed || line.changedAt < lastRewindStep_)

@@ -36,6 +36,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -90,6 +91,8 @@ public:
     const AnsiString& RewindText(const IndexedLine& line) const;
 
 private:
+    // The number of the device key that a master key stands for, or KeyTable::kNone.
+    std::uint32_t FindKey(std::string_view key) const;
     void Apply(int u, IndexedLine& line, OutputFile& side);
 
     struct Occurrence {

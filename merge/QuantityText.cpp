@@ -1,5 +1,7 @@
 #include "merge/QuantityText.h"
 
+#include "merge/CsvField.h"
+
 #include "platform/core/codepage.h"
 #include "platform/core/sysutils.h"
 
@@ -40,12 +42,12 @@ bool ToNumber(const String& text, double& value)
 
 } // namespace
 
-NewQuantity NewQuantityText(int Modus, bool Anfuehrzeichen, const String& deviceEntry,
-                            std::string_view masterField)
+NewQuantity NewQuantityText(int Modus, bool Anfuehrzeichen, char separator,
+                            const String& deviceEntry, std::string_view masterField)
 {
     NewQuantity result;
     if (Modus == 0) {
-        result.text = ToAnsi(deviceEntry);
+        result.text = AsField(ToAnsi(deviceEntry), separator);
         return result;
     }
     double device = 0;
@@ -53,8 +55,10 @@ NewQuantity NewQuantityText(int Modus, bool Anfuehrzeichen, const String& device
     const String masterText = FromAnsi(masterField);
     result.deviceBad =
         !ToNumber(Anfuehrzeichen ? WithoutRunQuotes(deviceEntry) : deviceEntry, device);
-    result.masterBad =
-        !ToNumber(Anfuehrzeichen ? WithoutOwnQuotes(masterText) : masterText, master);
+    // Without quoting, quotes are the field's only where CSV needs them: around a
+    // text that holds the separator ("2,5" in a list separated by ",").
+    const bool ownQuotes = Anfuehrzeichen || QuotesHoldSeparator(masterField, separator);
+    result.masterBad = !ToNumber(ownQuotes ? WithoutOwnQuotes(masterText) : masterText, master);
     double value = Modus == 1 ? master + device : master - device;
     if (!std::isfinite(value)) {
         // Two numbers whose sum lies beyond the range of numbers: the device quantity
@@ -65,12 +69,13 @@ NewQuantity NewQuantityText(int Modus, bool Anfuehrzeichen, const String& device
     }
     result.text = ToAnsi(FloatToStr(value));
     if (Anfuehrzeichen) result.text = '"' + result.text + '"';
+    result.text = AsField(result.text, separator); // 12,5 in a list separated by ","
     return result;
 }
 
 AnsiString MissingKeyLine(const String& key, char separator, const String& quantity)
 {
-    return ToAnsi(key) + separator + ToAnsi(quantity) + "\r\n";
+    return ToAnsi(key) + separator + AsField(ToAnsi(quantity), separator) + "\r\n";
 }
 
 AnsiString BadQuantityLine(const String& key, char separator)

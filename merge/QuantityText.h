@@ -20,11 +20,14 @@ struct NewQuantity {
 // double quotes where it has one (first and last character both '"'), before the
 // conversion; the result is put in double quotes. A text that does not convert
 // counts as 0. A result beyond the range of numbers makes the device quantity bad:
-// the master number stays.
-NewQuantity NewQuantityText(int Modus, bool Anfuehrzeichen, const String& deviceEntry,
-                            std::string_view masterField);
+// the master number stays. Without quoting, a master field in double quotes that
+// hold the separator loses them too; a text written that holds the separator is
+// put in double quotes (see CsvField.h).
+NewQuantity NewQuantityText(int Modus, bool Anfuehrzeichen, char separator,
+                            const String& deviceEntry, std::string_view masterField);
 
-// The side file's lines, each ended by CR LF.
+// The side file's lines, each ended by CR LF; a quantity that holds the separator
+// in double quotes.
 AnsiString MissingKeyLine(const String& key, char separator, const String& quantity);
 AnsiString BadQuantityLine(const String& key, char separator);
 

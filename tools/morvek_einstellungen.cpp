@@ -15,8 +15,6 @@
 #include "platform/registry/regvalues.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,17 +54,13 @@ int Fail(const std::string& problem)
     return 1;
 }
 
-// A registry export holds a few kilobytes; the store refuses more than this anyway.
-constexpr std::size_t kMaxImportBytes = 16u << 20;
-
 int Import(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail("„" + path + "“ kann nicht gelesen werden");
+    // Kind and size first, as the store reads its own file: a FIFO, a device such
+    // as /dev/zero or a folder is refused before anything is read.
     std::string bytes;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return Fail("„" + path + "“ kann nicht gelesen werden");
-    if (bytes.size() > kMaxImportBytes) return Fail("„" + path + "“ ist zu groß");
+    const std::string problem = plat::regstore::ReadRegistryFile(path, bytes);
+    if (!problem.empty()) return Fail("„" + path + "“ kann nicht gelesen werden: " + problem);
     const auto parsed = plat::regfile::Parse(bytes);
     if (!parsed.ok)
         return Fail("„" + path + "“, Zeile " + std::to_string(parsed.line) + ": " + parsed.error);
@@ -74,11 +68,7 @@ int Import(const std::string& path)
     // One update: every key of the file is created, every value set, as an import
     // on Windows does it; what the file does not name stays as it is.
     const std::string error = plat::regstore::Update([&](Hive& hive, std::string&) {
-        for (const auto& key : parsed.hive.Keys()) {
-            hive.CreateKey(key.path);
-            for (const auto& value : key.values)
-                hive.SetValue(key.path, value);
-        }
+        hive.Import(parsed.hive);
         return true;
     });
     if (!error.empty()) return Fail(error);

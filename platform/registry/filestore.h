@@ -44,6 +44,11 @@ enum class ReadStatus {
 // (once).
 ReadStatus Read(std::shared_ptr<const regfile::Hive>& hive);
 
+// Reads another file of the registry's syntax (a .reg file to import) as the store
+// reads its own: only a regular file (or a link to one) of at most 16 MiB, with an
+// open that never waits. Empty when the bytes were read, else why not (German).
+std::string ReadRegistryFile(const std::string& utf8Path, std::string& bytes);
+
 // Whether this user could replace the file: the file (when it exists) and its
 // folder are writable, or the folder does not exist yet.
 bool Writable();

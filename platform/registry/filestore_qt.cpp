@@ -157,40 +157,30 @@ const std::shared_ptr<const regfile::Hive>& EmptyHive()
     return empty;
 }
 
-// Reads the file through one descriptor to its end. An existence test by name
-// first is not safe: QFile::exists() reports the file missing now and then while
-// another process renames its new version over it, and the store then read as
-// empty, every value as absent. The open never waits (a FIFO in the file's place
-// would block it for good), and only a regular file of at most kMaxFileBytes is
-// read; a link to one is followed.
-FileState ReadFile(const std::string& path)
+// Reads a file through one descriptor to its end. The open never waits (a FIFO in
+// the file's place would block it for good), and only a regular file of at most
+// kMaxFileBytes is read; a link to one is followed. Empty when the bytes were read,
+// else why not; `missing` tells a file that is not there.
+std::string ReadBytes(const std::string& path, std::string& bytes, bool& missing)
 {
-    FileState state;
-    state.hive = EmptyHive();
+    bytes.clear();
+    missing = false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            state.usable = true;
-            return state;
-        }
-        state.exists = true;
-        Refuse(state, path, std::strerror(errno));
-        return state;
+        missing = errno == ENOENT || errno == ENOTDIR;
+        return std::strerror(errno);
     }
-    state.exists = true;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        Refuse(state, path, "keine gewöhnliche Datei");
-        return state;
+        return "keine gewöhnliche Datei";
     }
     const std::string tooLarge = "größer als " + std::to_string(kMaxFileBytes >> 20) + " MiB";
     if (st.st_size > kMaxFileBytes) {
         ::close(fd);
-        Refuse(state, path, tooLarge);
-        return state;
+        return tooLarge;
     }
-    state.bytes.reserve(static_cast<std::size_t>(st.st_size));
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -198,19 +188,39 @@ FileState ReadFile(const std::string& path)
         if (n < 0) {
             const std::string reason = std::strerror(errno);
             ::close(fd);
-            Refuse(state, path, reason);
-            return state;
+            return reason;
         }
         if (n == 0) break;
-        state.bytes.append(buffer, static_cast<std::size_t>(n));
-        if (state.bytes.size() > static_cast<std::size_t>(kMaxFileBytes)) {
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > static_cast<std::size_t>(kMaxFileBytes)) {
             // It grew while it was read.
             ::close(fd);
-            Refuse(state, path, tooLarge);
-            return state;
+            return tooLarge;
         }
     }
     ::close(fd);
+    return std::string();
+}
+
+// Reads the store through one descriptor to its end (ReadBytes). An existence test
+// by name first is not safe: QFile::exists() reports the file missing now and then
+// while another process renames its new version over it, and the store then read as
+// empty, every value as absent.
+FileState ReadFile(const std::string& path)
+{
+    FileState state;
+    state.hive = EmptyHive();
+    bool missing = false;
+    const std::string problem = ReadBytes(path, state.bytes, missing);
+    if (missing) {
+        state.usable = true;
+        return state;
+    }
+    state.exists = true;
+    if (!problem.empty()) {
+        Refuse(state, path, problem);
+        return state;
+    }
     Parsed parsed = ParseCached(path, state.bytes);
     if (!parsed.ok) {
         Refuse(state, path, parsed.reason);
@@ -274,6 +284,12 @@ std::string RegistryFilePath()
 }
 
 namespace regstore {
+
+std::string ReadRegistryFile(const std::string& path, std::string& bytes)
+{
+    bool missing = false;
+    return ReadBytes(path, bytes, missing);
+}
 
 ReadStatus Read(std::shared_ptr<const regfile::Hive>& hive)
 {

@@ -184,11 +184,13 @@ bool ParseQuoted(std::string_view s, std::size_t& pos, std::string& out)
     return false;
 }
 
-// Comma-separated bytes, each one or two hex digits; an empty text is no bytes.
+// Comma-separated bytes, each one or two hex digits; an empty text is no bytes, and
+// a comma after the last byte ends the list (as the registry editor reads it).
 bool ParseByteList(std::string_view s, std::vector<std::uint8_t>& out)
 {
     out.clear();
     s = TrimRight(TrimLeft(s));
+    if (!s.empty() && s.back() == ',') s = TrimRight(s.substr(0, s.size() - 1));
     if (s.empty()) return true;
     std::size_t start = 0;
     for (;;) {
@@ -221,6 +223,25 @@ std::string Folded(std::string_view s)
 bool HasLineBreak(std::string_view s)
 {
     return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// What a quoted line cannot carry: such a text is kept in hex form.
+bool NeedsHex(std::string_view s)
+{
+    return HasLineBreak(s) || s.find('\0') != std::string_view::npos;
+}
+
+bool IsComment(std::string_view trimmed)
+{
+    return !trimmed.empty() && (trimmed.front() == ';' || trimmed.front() == '#');
+}
+
+// The data of a value line without a comment after it (";" outside a quoted text,
+// after the data) and without the blanks around it.
+std::string_view WithoutComment(std::string_view data)
+{
+    const auto semicolon = data.find(';');
+    return TrimRight(TrimLeft(data.substr(0, semicolon)));
 }
 
 bool IsTextType(std::uint32_t type)
@@ -291,10 +312,14 @@ DecodedFile DecodeFile(std::string_view bytes)
         }
     } else if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
         file.text = bytes.substr(kUtf8Mark.size());
-    } else if (TrimRight(bytes.substr(0, bytes.find('\n'))) == kHeader4) {
+    } else if (TrimRight(TrimLeft(bytes.substr(0, bytes.find('\n')))) == kHeader4) {
         file.text = AnsiToUtf8(bytes);
-    } else {
+    } else if (ValidUtf8(bytes)) {
         file.text = bytes; // what the store wrote before: UTF-8 without a mark
+    } else {
+        // A file saved as "ANSI" (Notepad's default): 8-bit text in the ANSI code page,
+        // as the registry editor reads a file without a mark.
+        file.text = AnsiToUtf8(bytes);
     }
     return file;
 }
@@ -469,6 +494,35 @@ bool Hive::DeleteKey(std::string_view path)
     return true;
 }
 
+void Hive::Import(const Hive& other)
+{
+    std::unordered_map<std::string, std::size_t> keyIndex; // folded path -> index
+    keyIndex.reserve(keys_.size() + other.keys_.size());
+    for (std::size_t k = 0; k < keys_.size(); ++k)
+        keyIndex.emplace(Folded(keys_[k].path), k);
+    for (const Key& key : other.keys_) {
+        const auto [it, added] = keyIndex.try_emplace(Folded(key.path), keys_.size());
+        if (added) {
+            keys_.push_back(key);
+            continue;
+        }
+        std::vector<Value>& values = keys_[it->second].values;
+        std::unordered_map<std::string, std::size_t> valueIndex;
+        for (std::size_t v = 0; v < values.size(); ++v)
+            valueIndex.emplace(Folded(values[v].name), v);
+        for (const Value& value : key.values) {
+            const auto [at, fresh] = valueIndex.try_emplace(Folded(value.name), values.size());
+            if (fresh) {
+                values.push_back(value);
+            } else {
+                Value replaced = value;
+                replaced.name = values[at->second].name; // the stored spelling stays
+                values[at->second] = std::move(replaced);
+            }
+        }
+    }
+}
+
 // --- Parse and Serialize ----------------------------------------------------
 
 ParseResult Parse(std::string_view bytes)
@@ -509,8 +563,14 @@ ParseResult Parse(std::string_view bytes)
         result.ok = true;
         return result;
     }
-    const bool ansiTexts = TrimRight(lines[0]) == kHeader4;
-    if (TrimRight(lines[0]) != kHeader && !ansiTexts)
+    // Blanks before the header, a key, a name, around "=" and after "dword:", comment
+    // lines (";" and "#"), a comment after a value, and in hex lists a comma after the
+    // last byte, comments and blank lines among the continuation lines and a "\" at
+    // the file's end: the forms people give files they edit, read as the registry
+    // editor reads them.
+    const auto header = TrimRight(TrimLeft(lines[0]));
+    const bool ansiTexts = header == kHeader4;
+    if (header != kHeader && !ansiTexts)
         return fail(0, "die erste Zeile ist nicht \"" + std::string(kHeader) + "\"");
 
     // Keys and values as read; repeated sections merge, a repeated value replaces
@@ -538,8 +598,8 @@ ParseResult Parse(std::string_view bytes)
         }
     };
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        const auto line = TrimRight(lines[i]);
-        if (TrimLeft(line).empty() || line.front() == ';') continue;
+        const auto line = TrimRight(TrimLeft(lines[i]));
+        if (line.empty() || IsComment(line)) continue;
 
         if (line.front() == '[') {
             if (line.back() != ']') return fail(i, "Schlüsselzeile ohne \"]\"");
@@ -571,25 +631,27 @@ ParseResult Parse(std::string_view bytes)
         } else if (HasLineBreak(name)) {
             return fail(i, "Zeilenumbruch im Wertnamen");
         }
+        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t'))
+            ++pos;
         if (pos >= line.size() || line[pos] != '=')
             return fail(i, "\"=\" fehlt nach dem Wertnamen");
         ++pos;
-        const auto data = line.substr(pos);
+        const auto data = TrimLeft(line.substr(pos));
 
         if (!data.empty() && data.front() == '"') {
             std::size_t p = 0;
             std::string textValue;
-            if (!ParseQuoted(data, p, textValue) || p != data.size())
+            if (!ParseQuoted(data, p, textValue) || !WithoutComment(data.substr(p)).empty())
                 return fail(i, "Text nicht richtig in Anführungszeichen");
-            // A line break cannot stand in a quoted text: such a text is kept in
-            // hex form, as it is written.
-            if (HasLineBreak(textValue))
+            // A line break or a NUL cannot stand in a quoted text: such a text is kept
+            // in hex form, as it is written.
+            if (NeedsHex(textValue))
                 addValue(Value::Hex(std::move(name), REG_SZ,
                                     regvalue::Utf16leBytes(FromUtf8(textValue))));
             else
                 addValue(Value::Text(std::move(name), std::move(textValue)));
         } else if (StartsWithNoCase(data, "dword:")) {
-            const auto number = ParseHexNumber(data.substr(6));
+            const auto number = ParseHexNumber(WithoutComment(data.substr(6)));
             if (!number) return fail(i, "ungültige Zahl nach \"dword:\"");
             addValue(Value::Dword(std::move(name), *number));
         } else if (StartsWithNoCase(data, "hex")) {
@@ -616,27 +678,44 @@ ParseResult Parse(std::string_view bytes)
             };
             std::string raw(
                 keptLine(lines[i].substr(static_cast<std::size_t>(data.data() - lines[i].data()))));
-            std::string list(data.substr(colon + 1));
-            auto continues = [](const std::string& s) {
-                const auto t = TrimRight(s);
-                return !t.empty() && t.back() == '\\';
+            // A list in a form of its own (a comment, a line left out, a comma after
+            // the last byte) is written back in the export's form.
+            bool ownForm = false;
+            const auto listPart = [&](std::string_view part) {
+                if (part.find(';') != std::string_view::npos) ownForm = true;
+                return WithoutComment(part);
             };
+            std::string list(listPart(data.substr(colon + 1)));
+            auto continues = [](const std::string& s) { return !s.empty() && s.back() == '\\'; };
             while (continues(list)) {
                 // In place: a copy of the list for every continuation line made a
                 // long value quadratic to read.
-                list.resize(TrimRight(list).size() - 1); // the white space and the '\\'
-                if (i + 1 >= lines.size()) return fail(first, "Fortsetzungszeile fehlt");
-                ++i;
+                list.resize(TrimRight(std::string_view(list).substr(0, list.size() - 1)).size());
+                // Blank and comment lines among the continuation lines are passed
+                // over; a "\" at the end of the file ends the list.
+                std::size_t next = i + 1;
+                while (next < lines.size() && (TrimRight(TrimLeft(lines[next])).empty() ||
+                                               IsComment(TrimLeft(lines[next]))))
+                    ++next;
+                if (next >= lines.size()) {
+                    ownForm = true;
+                    i = lines.size() - 1;
+                    break;
+                }
+                if (next != i + 1) ownForm = true;
+                i = next;
                 raw += '\n';
                 raw += keptLine(lines[i]);
-                list += TrimRight(TrimLeft(lines[i]));
+                list += listPart(lines[i]);
             }
+            if (!list.empty() && list.back() == ',') ownForm = true;
             Value v;
             v.name = std::move(name);
             v.form = Value::Form::Hex;
             v.type = type;
             v.raw = std::move(raw);
             if (!ParseByteList(list, v.bytes)) return fail(first, "ungültige Bytes in \"hex\"");
+            if (ownForm) v = Value::Hex(std::move(v.name), v.type, std::move(v.bytes));
             if (ansiTexts) WidenAnsiText(v);
             addValue(std::move(v));
         } else if (data == "-") {

@@ -101,6 +101,12 @@ public:
     // exist (the root cannot be removed).
     bool DeleteKey(std::string_view path);
 
+    // Every key and value of `other` into this hive, as a registry import does: keys
+    // are created, values set, nothing else changes. A key new to this hive goes
+    // after its keys, the keys above it are not listed (they exist through it). Time
+    // linear in the two hives, however deep their keys are nested.
+    void Import(const Hive& other);
+
     const std::vector<Key>& Keys() const { return keys_; }
 
 private:

@@ -37,6 +37,15 @@ stop
 # Files that cannot be imported: a status of 1, the reason, the store unchanged.
 before="$(store_text)"
 printf 'Windows Registry Editor Version 5.00\r\n\r\n[-HKEY_CURRENT_USER\\Software\\Varnholt]\r\n' >"$WORK/loeschen.reg"
+# Neither read nor waited for: a FIFO, a device, a folder (the kind is checked first).
+mkfifo "$WORK/fifo.reg"
+mkdir "$WORK/ordner.reg"
+for bad in "$WORK/fifo.reg" /dev/zero "$WORK/ordner.reg"; do
+    status=0
+    timeout 10 "$TOOL" --einlesen "$bad" >/dev/null 2>"$WORK/stderr.tool" || status=$?
+    [ "$status" -eq 1 ] || fail "status $status importing $bad"
+    grep -q "keine gewöhnliche Datei" "$WORK/stderr.tool" || fail "no reason: $(cat "$WORK/stderr.tool")"
+done
 for bad in "$WORK/fehlt.reg" "$WORK/loeschen.reg"; do
     status=0
     "$TOOL" --einlesen "$bad" >/dev/null 2>"$WORK/stderr.tool" || status=$?

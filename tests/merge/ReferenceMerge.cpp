@@ -11,6 +11,7 @@
 #include "platform/core/codepage.h"
 #include "platform/core/files.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -147,13 +148,15 @@ private:
         const std::size_t keyStart = firstLine_ ? ByteOrderMarkBefore(field_, field_.size()) : 0;
         firstLine_ = false;
         if (have_ == 1 && byte_ == sep_) {
-            matched = std::string_view(field_).substr(keyStart) == key;
+            matched = KeyMatches(std::string_view(field_).substr(keyStart), key);
             Read();
-            quantity_.clear();
-            while (have_ == 1 && byte_ != sep_ && byte_ != CR && byte_ != LF) {
-                quantity_.push_back(static_cast<char>(byte_));
+            rest_.clear();
+            while (have_ == 1 && byte_ != CR && byte_ != LF) {
+                rest_.push_back(static_cast<char>(byte_));
                 Read();
             }
+            const std::size_t end = QuantityEnd();
+            quantity_.assign(rest_, 0, end);
             out_.Put(static_cast<char>(sep_));
             if (matched) {
                 WriteNewQuantity(u);
@@ -161,10 +164,7 @@ private:
             } else {
                 out_.Write(quantity_);
             }
-            while (have_ == 1 && byte_ != CR && byte_ != LF) {
-                out_.Put(static_cast<char>(byte_));
-                Read();
-            }
+            out_.Write(rest_.substr(end));
         }
         if (have_ == 1) {
             const unsigned char end = byte_;
@@ -179,10 +179,42 @@ private:
         return matched;
     }
 
+    // With quoting, a bare master key stands for the device key in quotes.
+    bool KeyMatches(std::string_view master, const AnsiString& key) const
+    {
+        if (master == key) return true;
+        const bool quoted = master.size() >= 2 && master.front() == '"' && master.back() == '"';
+        return settings_.Anfuehrzeichen && !master.empty() && !quoted &&
+               key.size() == master.size() + 2 && key.front() == '"' && key.back() == '"' &&
+               std::string_view(key).substr(1, master.size()) == master;
+    }
+
+    // The quantity field of the rest of the line: up to the first separator that no
+    // open quote of a field in quotes covers; a quote never closed covers nothing.
+    std::size_t QuantityEnd() const
+    {
+        std::size_t at = 0;
+        if (!rest_.empty() && rest_[0] == '"') {
+            bool open = true;
+            std::size_t i = 1;
+            while (i < rest_.size() && open) {
+                if (rest_[i] == '"' && i + 1 < rest_.size() && rest_[i + 1] == '"')
+                    i += 2;
+                else if (rest_[i] == '"')
+                    open = false;
+                else
+                    ++i;
+            }
+            if (!open) at = i;
+        }
+        return std::min(rest_.find(static_cast<char>(sep_), at), rest_.size());
+    }
+
     void WriteNewQuantity(int u)
     {
         const NewQuantity q =
-            NewQuantityText(settings_.Modus, settings_.Anfuehrzeichen, quantities_[u], quantity_);
+            NewQuantityText(settings_.Modus, settings_.Anfuehrzeichen, static_cast<char>(sep_),
+                            quantities_[u], quantity_);
         const char sep = static_cast<char>(sep_);
         if (q.deviceBad) side_.Write(BadQuantityLine(keys_[u], sep));
         if (q.masterBad) side_.Write(BadQuantityLine(keys_[u], sep));
@@ -205,6 +237,7 @@ private:
     bool firstLine_ = true; // the next line step reads the first line of the input
     AnsiString field_;
     AnsiString quantity_;
+    AnsiString rest_; // the line after its first separator
 };
 
 } // namespace

@@ -61,6 +61,33 @@ const char* const kRows[] = {
     "bom_record",
     "no_record_tab",
     "no_record_utf16",
+    // Lists as a spreadsheet exports them, three lines each (sheet_<form>_<mode>_
+    // <quoting>): "," or ";" with the decimal comma, Windows-1252 or UTF-8, "quote
+    // all text cells" (quoted) or not, merged in every mode with quoting off and on.
+    "sheet_comma_ansi_add_plain",
+    "sheet_comma_ansi_add_quoting",
+    "sheet_comma_ansi_overwrite_plain",
+    "sheet_comma_ansi_overwrite_quoting",
+    "sheet_comma_ansi_quoted_add_plain",
+    "sheet_comma_ansi_quoted_add_quoting",
+    "sheet_comma_ansi_quoted_overwrite_plain",
+    "sheet_comma_ansi_quoted_overwrite_quoting",
+    "sheet_comma_ansi_quoted_subtract_plain",
+    "sheet_comma_ansi_quoted_subtract_quoting",
+    "sheet_comma_ansi_subtract_plain",
+    "sheet_comma_ansi_subtract_quoting",
+    "sheet_comma_utf8_quoted_add_plain",
+    "sheet_comma_utf8_quoted_add_quoting",
+    "sheet_comma_utf8_quoted_overwrite_plain",
+    "sheet_comma_utf8_quoted_overwrite_quoting",
+    "sheet_comma_utf8_quoted_subtract_plain",
+    "sheet_comma_utf8_quoted_subtract_quoting",
+    "sheet_semicolon_ansi_quoted_add_plain",
+    "sheet_semicolon_ansi_quoted_add_quoting",
+    "sheet_semicolon_ansi_quoted_overwrite_plain",
+    "sheet_semicolon_ansi_quoted_overwrite_quoting",
+    "sheet_semicolon_ansi_quoted_subtract_plain",
+    "sheet_semicolon_ansi_quoted_subtract_quoting",
 };
 
 // The messages a row expects, "{out}" replaced by the output folder.

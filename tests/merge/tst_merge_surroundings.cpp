@@ -357,6 +357,42 @@ TEST_F(Surroundings, FileHeldByAnotherProgramThenReleased)
     }
 }
 
+// A spreadsheet has the export file or the master list open: on Linux LibreOffice
+// marks that only by its lock file ".~lock.<name>#" beside the file. The file counts
+// as held, as on Windows: the run stops with the held file's message, the export
+// file is not replaced under the spreadsheet and the record file waits; once the
+// spreadsheet has closed the file (its lock file gone) the next run goes through.
+TEST_F(Surroundings, FileOpenInASpreadsheetThenClosed)
+{
+    struct Row {
+        const char* name;
+        fs::path lock;
+        std::string message;
+    };
+    const std::string master = "A;1\r\nB;2\r\n";
+    const std::string record = "B;5\r\nA;3\r\n";
+    const Row rows[] = {
+        {"export file", dir.Root() / ".~lock.export.csv#",
+         "Fehler bei der Umbenennung der Datei " + P(dir.Root() / "export.csv") + " in " +
+             P(dir.Out("_temp.txt")) + kEnd},
+        {"master list", dir.Root() / ".~lock.master.csv#",
+         "Fehler bei der Erstellung der CSV-Datei " + P(dir.Root() / "master.csv") + kEnd},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Seed(master, record);
+        WriteBytes(dir.Root() / "export.csv", kExport);
+        WriteBytes(row.lock, ",Benutzer,rechner,17.12.2026 19:00,file:///home/benutzer;");
+        const RunResult result = RunHere();
+        EXPECT_EQ(result.messages, std::vector<std::string>{row.message});
+        EXPECT_EQ(result.closes, 1);
+        ExpectNothingPassedOn(master, record);
+        fs::remove(row.lock);
+        ExpectNextRunGoesThrough(record, "A;3\r\nB;5\r\n");
+        fs::remove(dir.Bak("Daten.txt"));
+    }
+}
+
 // Another program rewrites the master list in place, as `cp` does, while the merge
 // runs (on Linux nothing keeps such a writer out): between the index pass and the
 // writing pass, or while the writing pass reads. The writing pass must see the

@@ -1,9 +1,12 @@
 // The new quantity text of a matched line: the conversions, the quotes, the modes.
+#include "merge/CsvField.h"
 #include "merge/QuantityText.h"
 #include "platform/core/codepage.h"
 #include "platform/core/sysutils.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -47,11 +50,57 @@ TEST_F(QuantityText, QuotesGoOnlyWhereTheyAre)
     };
     for (const QuantityRow& row : rows) {
         const merge::NewQuantity q =
-            merge::NewQuantityText(row.Modus, row.Anfuehrzeichen, row.device, row.master);
+            merge::NewQuantityText(row.Modus, row.Anfuehrzeichen, ';', row.device, row.master);
         EXPECT_EQ(q.text, row.text) << row.what;
         EXPECT_EQ(q.deviceBad, row.deviceBad) << row.what;
         EXPECT_EQ(q.masterBad, row.masterBad) << row.what;
     }
+}
+
+// A list separated by "," with the decimal comma: the field in quotes holds the
+// separator; a quote that never closes covers nothing, as before.
+TEST(CsvField, TheQuantityFieldRunsToTheSeparatorOutsideItsQuotes)
+{
+    const std::pair<const char*, std::size_t> rows[] = {
+        {"10,x", 2},
+        {"\"2,5\",x", 5},
+        {"\"2,5\"", 5},
+        {"\"a\"\"b,c\",x", 8},  // a doubled quote is the text's
+        {"\"2,5\"junk,x", 9},     // the field runs on to the next separator
+        {"\"2,5,x", 2},            // never closed: up to the first separator
+        {"2\"5,x", 3},             // a quote inside a bare field is the field's
+        {"", 0},
+        {",x", 0},
+    };
+    for (const auto& [tail, end] : rows)
+        EXPECT_EQ(merge::QuantityFieldEnd(tail, ','), end) << tail;
+}
+
+TEST_F(QuantityText, ATextHoldingTheSeparatorIsWrittenInQuotes)
+{
+    const QuantityRow rows[] = {
+        {"add, quoting off", 1, false, u"2,5", "10", "\"12,5\"", false, false},
+        {"add onto a quoted decimal, quoting off", 1, false, u"1", "\"2,5\"", "\"3,5\"", false,
+         false},
+        {"a whole result stays bare", 1, false, u"2,5", "\"2,5\"", "5", false, false},
+        {"quotes without the separator stay no number", 1, false, u"1", "\"2\"", "1", false,
+         true},
+        {"overwrite, quoting off", 0, false, u"2,5", "10", "\"2,5\"", false, false},
+        {"overwrite, quoting on: quoted already", 0, true, u"\"2,5\"", "10", "\"2,5\"", false,
+         false},
+        {"add, quoting on", 1, true, u"\"2,5\"", "10", "\"12,5\"", false, false},
+        {"a quote in the text is doubled", 0, false, u"2\"5,1", "10", "\"2\"\"5,1\"", false,
+         false},
+    };
+    for (const QuantityRow& row : rows) {
+        const merge::NewQuantity q =
+            merge::NewQuantityText(row.Modus, row.Anfuehrzeichen, ',', row.device, row.master);
+        EXPECT_EQ(q.text, row.text) << row.what;
+        EXPECT_EQ(q.deviceBad, row.deviceBad) << row.what;
+        EXPECT_EQ(q.masterBad, row.masterBad) << row.what;
+    }
+    // The side file's quantity, too.
+    EXPECT_EQ(merge::MissingKeyLine(u"4711", ',', u"2,5"), "4711,\"2,5\"\r\n");
 }
 
 } // namespace

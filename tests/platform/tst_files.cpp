@@ -90,6 +90,31 @@ TEST_F(Files, AnotherProgramHoldingTheFileKeepsItIntact)
     EXPECT_TRUE(file.Open(Path("m.csv"), TFile::Mode::Read));
 }
 
+// LibreOffice holds a file it has open only by a lock file ".~lock.<name>#" beside
+// it: the file counts as held, as a file a spreadsheet holds on Windows, for every
+// service that a held file refuses; without the lock file everything goes through.
+TEST_F(Files, ASpreadsheetsLockFileBesideItHoldsTheFile)
+{
+    Write("m.csv", "data");
+    Write("t.txt", "new");
+    Write(".~lock.m.csv#", ",Benutzer,rechner,17.12.2026 19:00,file:///home/benutzer/.config/libreoffice/4;");
+    {
+        TFile file;
+        EXPECT_FALSE(file.Open(Path("m.csv"), TFile::Mode::Read));
+        EXPECT_FALSE(file.Open(Path("m.csv"), TFile::Mode::Create));
+        EXPECT_FALSE(plat::DeleteFile(Path("m.csv")));
+        EXPECT_FALSE(plat::ReplaceFile(Path("t.txt"), Path("m.csv")));
+        EXPECT_FALSE(plat::MoveFile(Path("m.csv"), Path("moved.csv")));
+        EXPECT_FALSE(plat::CopyFile(Path("t.txt"), Path("m.csv"), false));
+        EXPECT_EQ(Read("m.csv"), "data");
+        // Only the file it names is held.
+        EXPECT_TRUE(file.Open(Path("t.txt"), TFile::Mode::Read));
+    }
+    ASSERT_TRUE(plat::DeleteFile(Path(".~lock.m.csv#")));
+    EXPECT_TRUE(plat::ReplaceFile(Path("t.txt"), Path("m.csv")));
+    EXPECT_EQ(Read("m.csv"), "new");
+}
+
 // Another process holds the file open (for writing or for reading) until the
 // object goes; the open has happened when the constructor returns.
 class OtherProcessOpening {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 using namespace plat::regfile;
 using namespace plat::regvalue;
 
@@ -207,8 +210,9 @@ TEST(RegFile, RejectsEverythingElseAndNamesTheLine)
         {"dword not hex", h + "\"X\"=dword:12g4\n", 4},
         {"bad hex byte", h + "\"X\"=hex:01,zz\n", 4},
         {"hex byte too long", h + "\"X\"=hex:012\n", 4},
-        {"trailing comma", h + "\"X\"=hex:01,\n", 4},
-        {"continuation at end", h + "\"X\"=hex:01,\\\n", 4},
+        {"empty byte in the list", h + "\"X\"=hex:01,,02\n", 4},
+        {"dword with two numbers", h + "\"X\"=dword:1 2\n", 4},
+        {"dword without digits", h + "\"X\"=dword: ;1\n", 4},
         {"unknown type", h + "\"X\"=qword:1\n", 4},
         {"deleted value", h + "\"X\"=-\n", 4},
         {"deleted key", h + "[-HKEY_CURRENT_USER\\K]\n", 4},
@@ -217,8 +221,11 @@ TEST(RegFile, RejectsEverythingElseAndNamesTheLine)
         {"empty component", h + "[HKEY_CURRENT_USER\\A\\\\B]\n", 4},
         {"unclosed section", h + "[HKEY_CURRENT_USER\\A\n", 4},
         {"stray line", h + "hallo\n", 4},
-        {"invalid UTF-8", h + "\"X\"=\"\xC3\x28\"\n", 4},
-        {"Latin-1 byte", h + "\"X\"=\"f\xFCr\"\n", 4},
+        // With a UTF-8 mark the file says what it is; without one, bytes that are no
+        // UTF-8 are read in the ANSI code page (RegFileForms).
+        {"invalid UTF-8 after a UTF-8 mark", "\xEF\xBB\xBF" + h + "\"X\"=\"\xC3\x28\"\n", 4},
+        {"deleted value with blanks", h + "\"X\" = -\n", 4},
+        {"deleted key with blanks", h + "  [-HKEY_CURRENT_USER\\K]\n", 4},
     };
     for (const auto& c : cases) {
         const auto r = Parse(c.body);
@@ -390,3 +397,107 @@ TEST(RegFileForms, BrokenUtf16IsRefusedWithItsLine)
 }
 
 } // namespace
+
+// Files as people edit them, each form a file in tests/data/registry/hand_edited/,
+// with the values the registry editor imports from it.
+struct EditedForm {
+    const char* file;
+    const char* name; // in the key Startwerte
+    std::optional<std::uint32_t> dword;
+    std::optional<std::u16string> text;
+    std::vector<std::uint8_t> bytes; // a hex: value's data
+};
+
+TEST(RegFileForms, FormsOfHandEditedFilesReadAsTheEditorImportsThem)
+{
+    using Bytes = std::vector<std::uint8_t>;
+    const EditedForm forms[] = {
+        {"blanks_before_names", "Modus", 1u, {}, {}},
+        {"blanks_before_names", "Pfad", {}, u"C:\\Daten\\", {}},
+        {"blanks_before_key", "Modus", 1u, {}, {}},
+        {"blanks_around_equals", "Modus", 1u, {}, {}},
+        {"blanks_around_equals", "Pfad", {}, u"C:\\Daten\\", {}},
+        {"blanks_around_equals", "", {}, u"Vorgabe", {}},
+        {"blanks_after_dword", "Modus", 1u, {}, {}},
+        {"blanks_after_dword", "Nur_Geraet", 0u, {}, {}},
+        {"hash_comment", "Modus", 1u, {}, {}},
+        {"comment_after_value", "Modus", 1u, {}, {}},
+        {"comment_after_value", "Pfad", {}, u"C:\\Daten\\", {}},
+        {"comment_after_value", "Daten", {}, {}, Bytes{1, 2}},
+        {"trailing_comma", "Daten", {}, {}, Bytes{1, 2}},
+        {"comment_after_continuation", "Daten", {}, {}, Bytes{1, 2, 3}},
+        {"lines_between_continuations", "Daten", {}, {}, Bytes{1, 2, 3}},
+        {"continuation_at_end", "Daten", {}, {}, Bytes{1, 2}},
+        {"blanks_before_header", "Modus", 1u, {}, {}},
+        {"blanks_before_regedit4", "Pfad", {}, u"C:\\März\\", {}},
+    };
+    for (const EditedForm& form : forms) {
+        const std::string file = std::string("registry/hand_edited/") + form.file + ".reg";
+        const auto parsed = Parse(regtest::Fixture(file));
+        ASSERT_TRUE(parsed.ok) << file << ": line " << parsed.line << ": " << parsed.error;
+        EXPECT_EQ(parsed.hive.Keys().size(), 1u) << file;
+        const Value* v = parsed.hive.FindValue(kStart, form.name);
+        ASSERT_NE(v, nullptr) << file << " " << form.name;
+        if (form.dword) {
+            EXPECT_EQ(v->AsDword(), form.dword) << file;
+        }
+        if (form.text) {
+            EXPECT_EQ(v->AsText(), form.text) << file;
+        }
+        if (!form.bytes.empty()) {
+            EXPECT_EQ(v->type, REG_BINARY) << file;
+            EXPECT_EQ(v->bytes, form.bytes) << file;
+        }
+        // Written back in the export's form, the file reads the same and is written
+        // again byte for byte.
+        const auto again = Parse(Serialize(parsed.hive));
+        ASSERT_TRUE(again.ok) << file << ": " << again.error;
+        EXPECT_EQ(Serialize(again.hive), Serialize(parsed.hive)) << file;
+        const Value* back = again.hive.FindValue(kStart, form.name);
+        ASSERT_NE(back, nullptr) << file;
+        EXPECT_EQ(back->bytes, v->bytes) << file;
+    }
+}
+
+TEST(RegFileForms, AFileSavedAsAnsiIsReadInTheAnsiCodePage)
+{
+    // Notepad's "ANSI": Windows-1252 bytes, CR LF, no byte order mark, version 5.
+    const auto parsed = Parse(regtest::Fixture("registry/notepad_ansi.reg"));
+    ASSERT_TRUE(parsed.ok) << parsed.line << ": " << parsed.error;
+    const Hive& h = parsed.hive;
+    EXPECT_EQ(h.FindValue(kStart, "CSV_Datei")->AsText(), u"C:\\Daten\\Stammdaten März.csv");
+    EXPECT_EQ(h.FindValue(kStart, "Export_Datei")->AsText(), u"C:\\Daten\\Export Größe €.csv");
+    EXPECT_EQ(h.FindValue(kStart, "Modus")->AsDword(), 1u);
+    // A file without a mark that is UTF-8 stays UTF-8 (what the store wrote before).
+    const auto utf8 = Parse("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\K]\n"
+                            "\"X\"=\"M\xC3\xA4rz\"\n");
+    ASSERT_TRUE(utf8.ok) << utf8.error;
+    EXPECT_EQ(utf8.hive.FindValue("K", "X")->AsText(), u"März");
+}
+
+TEST(RegFileForms, ATextHoldingANulIsWrittenInHexForm)
+{
+    std::string text = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\K]\n\"X\"=\"a";
+    text += '\0';
+    text += "b\"\n";
+    const auto parsed = Parse(text);
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    const std::string written = Serialize(parsed.hive);
+    EXPECT_NE(written.find("\"X\"=hex(1):61,00,00,00,62,00,00,00\n"), std::string::npos) << written;
+}
+
+TEST(RegFile, ImportSetsValuesAndListsOnlyTheKeysOfTheFile)
+{
+    Hive store(std::vector<Key>{Key{"A", {Value::Text("X", "alt"), Value::Dword("Y", 1)}}});
+    std::string deep = "K";
+    for (int i = 0; i < 5000; ++i)
+        deep += "\\K";
+    Hive file(std::vector<Key>{Key{"a", {Value::Text("x", "neu")}}, Key{deep, {Value::Dword("Z", 2)}}});
+    store.Import(file);
+    ASSERT_EQ(store.Keys().size(), 2u); // the keys above the deep one exist through it
+    EXPECT_EQ(store.FindValue("A", "X")->text, "neu");
+    EXPECT_EQ(store.FindValue("A", "X")->name, "X"); // the stored spelling stays
+    EXPECT_EQ(store.FindValue("A", "Y")->AsDword(), 1u);
+    EXPECT_EQ(store.FindValue(deep, "Z")->AsDword(), 2u);
+    EXPECT_TRUE(store.KeyExists("K\\K\\K"));
+}

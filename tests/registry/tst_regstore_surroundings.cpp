@@ -72,7 +72,9 @@ TEST_F(RegStoreSurroundings, UnusableFileIsReadAsEmptyAndNeverWritten)
         {"garbage text", "Das ist keine Einstellungsdatei.\nZweite Zeile\n"},
         {"cut inside the header", kValid.substr(0, 20)},
         {"cut inside a value", kValid.substr(0, kValid.find("Daten") + 3)},
-        {"cut inside a continued hex value", kHead + "\"B\"=hex:01,02,\\\n"},
+        // A cut after a continuation "\\" is no longer one: the registry editor ends
+        // the list there (tst_regfile.cpp, hand-edited forms).
+        {"cut inside a hex type", kHead + "\"B\"=hex(2"},
         {"binary", RandomBytes(4096)},
         {"NUL bytes", std::string(512, '\0')},
         {"UTF-16 cut inside a character", Utf16WithBom(kValid) + "x"},

@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return bytes + "x";
                     }},
         DamagedCase{"GarbageLineOf5MB",
-                    [] { return Fixture("shell/full.reg") + std::string(5 << 20, '#') + "\n"; }}),
+                    [] { return Fixture("shell/full.reg") + std::string(5 << 20, 'x') + "\n"; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The registry editor's export placed as the store (UTF-16LE, byte order mark, CR LF,

@@ -33,9 +33,25 @@ std::string Native(const AnsiString& path)
 
 using detail::Step;
 
+// Whether a spreadsheet has the file open. LibreOffice takes no lock on the file
+// itself on Linux: it marks a file it holds by a lock file ".~lock.<name>#" beside
+// it, and writes its sheet back over the file at the next save. Such a file counts
+// as held, as the file held by a spreadsheet is on Windows.
+bool MarkedOpenBySpreadsheet(const std::string& native)
+{
+    const std::size_t slash = native.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    if (nameStart >= native.size()) return false;
+    const std::string lock =
+        native.substr(0, nameStart) + ".~lock." + native.substr(nameStart) + "#";
+    struct stat st {};
+    return ::lstat(lock.c_str(), &st) == 0;
+}
+
 // Whether another opener holds the file without sharing.
 bool HeldByOther(const std::string& native)
 {
+    if (MarkedOpenBySpreadsheet(native)) return true;
     int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
@@ -399,6 +415,7 @@ NativeHandle NativeOpen(const AnsiString& path, TFile::Mode mode)
         if (!RemoveForCreateNew(native)) return kNoHandle;
         flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
     }
+    if (MarkedOpenBySpreadsheet(native)) return kNoHandle; // held, as a sharing violation
     int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) return kNoHandle;
     struct stat st {};
