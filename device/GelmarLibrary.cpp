@@ -148,7 +148,13 @@ String VendorLibraryProblem(const std::string& programDirUtf8, const std::string
                !IsFile("./Communication.dll")) {
         what = u"Communication.dll fehlt!";
     } else {
-        what = u"Gelmar.dll kann nicht geladen werden: " + FromUtf8(loaderError) + u"!";
+        // Most often a library of the other width beside the program (the 32-bit
+        // vendor library beside the 64-bit program): the loader's reason does not say so.
+        const String bits = sizeof(void*) == 8 ? u"64" : u"32";
+        what = u"Gelmar.dll kann nicht geladen werden: " + FromUtf8(loaderError) +
+               u"!\nGelmar.dll und Communication.dll müssen zum Programm passen (32 oder 64 "
+               u"Bit): dieses Programm ist ein " +
+               bits + u"-Bit-Programm und braucht die " + bits + u"-Bit-Bibliotheken.";
     }
     return what +
            u"\nGelmar.dll und Communication.dll des Geräteherstellers gehören in den Ordner " +

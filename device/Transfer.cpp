@@ -1,6 +1,7 @@
 // The device transfer: once per cycle, every device of the vendor library.
 #include "device/Transfer.h"
 
+#include "device/TransferCheck.h"
 #include "device/WorkingCopy.h"
 
 #include "platform/core/codepage.h"
@@ -81,6 +82,9 @@ struct TCycleState {
     // Converted once per cycle, in the first device's turn: inside its guard, so a
     // conversion that fails is that device's transfer error, as any other step's.
     std::optional<TAnsiSettings> ansi;
+    // Checked then too: settings that keep the transfer from working are said once
+    // while they last, and the steps they concern are left out.
+    transfer::TransferCheck check;
 };
 
 // Hands the fetched record file (its backup copy) to the merge as the working copy.
@@ -138,8 +142,9 @@ void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int3
                    TCycleState& cycle, ITransferHost& host)
 {
     if (!cycle.ansi) {
+        cycle.check = transfer::CycleTransferCheck(settings, host);
         cycle.ansi = ToAnsiSettings(settings);
-        DeleteLeftovers(*cycle.ansi);
+        if (cycle.check.fetch) DeleteLeftovers(*cycle.ansi);
     }
     const TAnsiSettings& ansi = *cycle.ansi;
     const AnsiString stamp = TransferStamp(plat::Now());
@@ -155,7 +160,8 @@ void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int3
             if (plat::FileExists(path)) plat::DeleteFile(path);
         }
     } part{PartPath(backupPath)};
-    const std::int32_t fetched = library.Fetch(handle, devicePath.c_str(), part.path.c_str());
+    const std::int32_t fetched =
+        cycle.check.fetch ? library.Fetch(handle, devicePath.c_str(), part.path.c_str()) : 0;
     if (fetched != 0 && plat::FileExists(part.path) && plat::MoveFile(part.path, backupPath)) {
         // The record file leaves the device only once the backup copy and the working
         // copy are both complete: a crash before that leaves it on the device. When the
@@ -168,7 +174,7 @@ void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int3
             plat::DeleteFile(backupPath);
     }
 
-    if (settings.Lockup) {
+    if (settings.Lockup && cycle.check.lockup) {
         const AnsiString& lockupPath = ansi.Lockup_Datei;
         if (plat::FileExists(lockupPath)) {
             library.Send(handle, lockupPath.c_str(), ansi.Lockup_Geraet.c_str());

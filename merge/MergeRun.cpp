@@ -13,6 +13,8 @@
 #include "platform/core/codepage.h"
 #include "platform/core/files.h"
 
+#include <algorithm>
+
 namespace {
 
 using merge::MergeOutcome;
@@ -70,16 +72,24 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
     return MergeRunResult::Ran;
 }
 
-String MergeSettingsProblem(const MergeSettings& settings)
+String MergeSettingsProblem(const MergeSettings& settings, const std::vector<String>& namedAlready)
 {
     if (settings.Nur_Geraet) return {};
     const merge::SettingsCheck check = merge::CheckSettings(settings, merge::ToAnsiPaths(settings));
     switch (check.verdict) {
     case merge::SettingsVerdict::Usable:
         break;
-    case merge::SettingsVerdict::Unusable:
+    case merge::SettingsVerdict::Unusable: {
         lastCollision.clear();
-        return u"Mit diesen Einstellungen wird nicht abgeglichen: " + check.problem + u".";
+        String named;
+        for (const String& problem : check.problems) {
+            if (std::find(namedAlready.begin(), namedAlready.end(), problem) != namedAlready.end())
+                continue;
+            named += (named.empty() ? u"" : u"; ") + problem;
+        }
+        if (named.empty()) return {};
+        return u"Mit diesen Einstellungen wird nicht abgeglichen: " + named + u".";
+    }
     case merge::SettingsVerdict::Colliding:
         lastCollision = check.problem;
         return check.problem;

@@ -6,6 +6,8 @@
 #include "platform/core/classes.h"
 #include "platform/core/types.h"
 
+#include <vector>
+
 // What a run came to. The window does not look at it; the command line makes its
 // exit status of it.
 enum class MergeRunResult {
@@ -23,7 +25,10 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
                         String* unusableBecause = nullptr);
 
 // For the window's "OK", once the settings are saved: what keeps a run with these
-// settings from merging, as the message to show once; empty when nothing does or when
-// "Nur Gerät auslesen" is on (then no run merges, by the user's choice). A collision
-// returned here counts as reported: the runs do not show it again while it lasts.
-String MergeSettingsProblem(const MergeSettings& settings);
+// settings from merging, as the message to show once, every unusable setting named
+// ("; " between them) but those in namedAlready (the device transfer's message names
+// them); empty when nothing is left to name or when "Nur Gerät auslesen" is on (then
+// no run merges, by the user's choice). A collision returned here counts as
+// reported: the runs do not show it again while it lasts.
+String MergeSettingsProblem(const MergeSettings& settings,
+                            const std::vector<String>& namedAlready = {});

@@ -8,12 +8,12 @@ namespace {
 
 SettingsCheck Unusable(const String& problem)
 {
-    return {SettingsVerdict::Unusable, problem};
+    return {SettingsVerdict::Unusable, problem, {problem}};
 }
 
 SettingsCheck Colliding(const String& problem)
 {
-    return {SettingsVerdict::Colliding, u"Fehler in den Einstellungen: " + problem + u"!"};
+    return {SettingsVerdict::Colliding, u"Fehler in den Einstellungen: " + problem + u"!", {}};
 }
 
 // A path is handled as ANSI text: a character without an ANSI byte would name
@@ -24,6 +24,7 @@ bool Spelled(const String& text, const AnsiString& ansi)
 }
 
 const String kNotSpelled = u" enthält Zeichen, die die ANSI-Codepage nicht kennt";
+const String kEmpty = u" ist leer";
 
 } // namespace
 
@@ -38,31 +39,41 @@ bool SeparatorByte(const String& Trennzeichen, char& byte)
 SettingsCheck CheckSettings(const MergeSettings& s, const AnsiPaths& paths)
 {
     if (s.Nur_Geraet) return Unusable(u"\"Nur Gerät auslesen\" ist eingeschaltet");
+    std::vector<String> problems;
+    auto unusable = [&](const String& problem) { problems.push_back(problem); };
     if (s.Trennzeichen.size() != 1)
-        return Unusable(u"Trennzeichen \"" + s.Trennzeichen + u"\" ist nicht genau ein Zeichen");
-    if (char byte = 0; !SeparatorByte(s.Trennzeichen, byte))
-        return Unusable(u"Trennzeichen \"" + s.Trennzeichen + u"\"" + kNotSpelled);
+        unusable(u"Trennzeichen \"" + s.Trennzeichen + u"\" ist nicht genau ein Zeichen");
+    else if (char byte = 0; !SeparatorByte(s.Trennzeichen, byte))
+        unusable(u"Trennzeichen \"" + s.Trennzeichen + u"\"" + kNotSpelled);
     const AnsiString& master = paths.CSV_Datei;
     const AnsiString& outputFolder = paths.Ausgabepfad;
     const AnsiString& backupFolder = paths.Sicherungspfad;
     const AnsiString& exportFile = paths.Export_Datei;
-    if (!Spelled(s.CSV_Datei, master)) return Unusable(u"CSV-Datei " + s.CSV_Datei + kNotSpelled);
+    if (s.CSV_Datei.empty())
+        unusable(u"CSV-Datei" + kEmpty);
+    else if (!Spelled(s.CSV_Datei, master))
+        unusable(u"CSV-Datei " + s.CSV_Datei + kNotSpelled);
     // A device (NUL, COM1) is no list: reading it gives nothing or waits for ever.
-    if (plat::IsDeviceName(master) || !plat::FileExists(master))
-        return Unusable(u"CSV-Datei " + s.CSV_Datei + u" fehlt oder ist keine Datei");
-    if (!Spelled(s.Ausgabepfad, outputFolder))
-        return Unusable(u"Ausgabe-Pfad " + s.Ausgabepfad + kNotSpelled);
-    if (!plat::DirectoryExists(outputFolder))
-        return Unusable(u"Ausgabe-Pfad " + s.Ausgabepfad + u" ist kein Ordner");
-    if (!Spelled(s.Sicherungspfad, backupFolder))
-        return Unusable(u"Sicherungspfad " + s.Sicherungspfad + kNotSpelled);
-    if (!plat::DirectoryExists(backupFolder))
-        return Unusable(u"Sicherungspfad " + s.Sicherungspfad + u" ist kein Ordner");
+    else if (plat::IsDeviceName(master) || !plat::FileExists(master))
+        unusable(u"CSV-Datei " + s.CSV_Datei + u" fehlt oder ist keine Datei");
+    if (s.Ausgabepfad.empty())
+        unusable(u"Ausgabe-Pfad" + kEmpty);
+    else if (!Spelled(s.Ausgabepfad, outputFolder))
+        unusable(u"Ausgabe-Pfad " + s.Ausgabepfad + kNotSpelled);
+    else if (!plat::DirectoryExists(outputFolder))
+        unusable(u"Ausgabe-Pfad " + s.Ausgabepfad + u" ist kein Ordner");
+    if (s.Sicherungspfad.empty())
+        unusable(u"Sicherungspfad" + kEmpty);
+    else if (!Spelled(s.Sicherungspfad, backupFolder))
+        unusable(u"Sicherungspfad " + s.Sicherungspfad + kNotSpelled);
+    else if (!plat::DirectoryExists(backupFolder))
+        unusable(u"Sicherungspfad " + s.Sicherungspfad + u" ist kein Ordner");
     if (!Spelled(s.Export_Datei, exportFile))
-        return Unusable(u"Export-Datei " + s.Export_Datei + kNotSpelled);
+        unusable(u"Export-Datei " + s.Export_Datei + kNotSpelled);
     // The merged list written to a device (NUL) would be gone.
-    if (plat::IsDeviceName(exportFile))
-        return Unusable(u"Export-Datei " + s.Export_Datei + u" ist ein Gerät, keine Datei");
+    else if (plat::IsDeviceName(exportFile))
+        unusable(u"Export-Datei " + s.Export_Datei + u" ist ein Gerät, keine Datei");
+    if (!problems.empty()) return {SettingsVerdict::Unusable, problems.front(), problems};
 
     const AnsiString search = outputFolder + "~*.txt";
     // The master list is never written.

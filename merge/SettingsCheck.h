@@ -5,6 +5,8 @@
 #include "merge/MergeSettings.h"
 #include "platform/core/types.h"
 
+#include <vector>
+
 namespace merge {
 
 enum class SettingsVerdict {
@@ -18,13 +20,17 @@ struct SettingsCheck {
     // Unusable: which setting and why, named by its caption (for the command line);
     // Colliding: the message the run shows.
     String problem;
+    // Unusable: every setting the run cannot use, each as `problem` names the first,
+    // so that the window names them all at once.
+    std::vector<String> problems;
 };
 
 // In the order of the run's preconditions: device-only mode, the separator (one
 // character, with a byte in the ANSI code page), the
 // master list (an existing file), the output folder and the backup folder (existing
-// folders), each path spelled in the ANSI code page, the master list no device; then
-// the export file's spelling, and that it is no device; then the collisions: an export
+// folders), each path given and spelled in the ANSI code page, the master list no
+// device; then the export file's spelling, and that it is no device (every one of
+// these that fails is listed); then, with all usable, the collisions: an export
 // file that is the master list, an export file or a master list the record search
 // would take as a record file, a backup folder whose backup copies the record search
 // would take.

@@ -96,9 +96,12 @@ private:
     // One message box naming the settings store and why it cannot be written, if so.
     enum class StoreCheck { AtStart, AfterSave };
     void ReportUnwritableStore(StoreCheck when);
-    // After "OK" has saved: says once which setting keeps the merge from running.
-    void ReportUnusableMergeSettings();
-    // The merge run's settings as the controls hold them now.
+    // After "OK" has saved: says once, in one box, every setting that keeps the
+    // device transfer or the merge from working.
+    void ReportUnusableSettings();
+    // The settings of the device transfer and of the merge run as the controls hold
+    // them now.
+    TransferSettings TransferSettingsOfControls() const;
     MergeSettings MergeSettingsOfControls() const;
     void EndFirstSecond();
     // The controls of the two enabling rules, in the order the rules treat them.

@@ -67,7 +67,7 @@ void TForm15::Button3Click(TObject*)
 {
     SaveSettings();
     ReportUnwritableStore(StoreCheck::AfterSave);
-    ReportUnusableMergeSettings();
+    ReportUnusableSettings();
     Close();
 }
 
@@ -99,7 +99,7 @@ void TForm15::LockupClick(TObject*)
         c->SetEnabled(enable);
 }
 
-void TForm15::Button2Click(TObject*)
+TransferSettings TForm15::TransferSettingsOfControls() const
 {
     TransferSettings settings;
     settings.Source_Datei = Source_Datei.Text();
@@ -111,8 +111,13 @@ void TForm15::Button2Click(TObject*)
     settings.Nur_Geraet = Nur_Geraet.Checked();
     settings.CSV_Datei = CSV_Datei.Text();
     settings.Export_Datei = Export_Datei.Text();
+    return settings;
+}
+
+void TForm15::Button2Click(TObject*)
+{
     TMessageBoxHost host;
-    if (library_) RunTransfer(settings, *library_, Transfer, host);
+    if (library_) RunTransfer(TransferSettingsOfControls(), *library_, Transfer, host);
 }
 
 MergeSettings TForm15::MergeSettingsOfControls() const

@@ -9,10 +9,23 @@ namespace plat {
 
 namespace {
 
-// The system's text for an error code, with the code.
-std::string SystemMessage(DWORD code)
+// The system's text for an error code, with the code. The text is asked for without
+// its inserts filled ("Bad EXE format for %1"); the library's file name takes the
+// place of "%1", the one insert of the loader's messages.
+std::string SystemMessage(DWORD code, const std::string& library)
 {
-    return ToUtf8(win::SystemMessage(code)) + " (" + std::to_string(code) + ")";
+    std::string text = ToUtf8(win::SystemMessage(code));
+    for (auto at = text.find("%1"); at != std::string::npos;
+         at = text.find("%1", at + library.size()))
+        text.replace(at, 2, library);
+    return text + " (" + std::to_string(code) + ")";
+}
+
+// The file name of a path (UTF-8), after its last "\" or "/".
+std::string FileNameOf(const std::string& path)
+{
+    const std::size_t at = path.find_last_of("\\/");
+    return at == std::string::npos ? path : path.substr(at + 1);
 }
 
 } // namespace
@@ -38,7 +51,7 @@ bool TLibrary::Load(const std::string& path)
     HMODULE module =
         ::LoadLibraryExW(wide.c_str(), nullptr, hasFolder ? LOAD_WITH_ALTERED_SEARCH_PATH : 0);
     if (module == nullptr) {
-        error_ = path + ": " + SystemMessage(::GetLastError());
+        error_ = path + ": " + SystemMessage(::GetLastError(), FileNameOf(path));
         return false;
     }
     handle_ = reinterpret_cast<void*>(module);
@@ -56,7 +69,8 @@ void* TLibrary::ProcByOrdinal(int ordinal)
     FARPROC address = ::GetProcAddress(reinterpret_cast<HMODULE>(handle_),
                                        reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(ordinal)));
     if (address == nullptr) {
-        error_ = "ordinal " + std::to_string(ordinal) + ": " + SystemMessage(::GetLastError());
+        error_ = "ordinal " + std::to_string(ordinal) + ": " +
+                 SystemMessage(::GetLastError(), "ordinal " + std::to_string(ordinal));
         return nullptr;
     }
     return reinterpret_cast<void*>(address);

@@ -25,10 +25,20 @@ std::string Message(const std::string& what, const fs::path& folder)
            Shown(folder) + "!\nProgramm wird beendet!";
 }
 
+// The line under a library that does not load: the libraries must be of the
+// program's width.
+std::string MustMatch()
+{
+    const std::string bits = sizeof(void*) == 8 ? "64" : "32";
+    return "\nGelmar.dll und Communication.dll müssen zum Programm passen (32 oder 64 Bit): "
+           "dieses Programm ist ein " +
+           bits + "-Bit-Programm und braucht die " + bits + "-Bit-Bibliotheken.";
+}
+
 struct Case {
     const char* name;
     std::vector<const char*> inProgramFolder, inWorkingFolder;
-    const char* what;  // the first line
+    std::string what;  // the lines before the folder
     bool namesWorking; // the folder named is the working folder
 };
 
@@ -41,12 +51,12 @@ TEST(VendorLibraryProblem, NamesTheMissingLibraryAndTheFolder)
         {"both, and Gelmar.dll does not load",
          {"Gelmar.dll", "Communication.dll"},
          {},
-         "Gelmar.dll kann nicht geladen werden: kaputt (193)!",
+         "Gelmar.dll kann nicht geladen werden: kaputt (193)!" + MustMatch(),
          false},
         {"Communication.dll in the working folder, where the system finds it too",
          {"Gelmar.dll"},
          {"Communication.dll"},
-         "Gelmar.dll kann nicht geladen werden: kaputt (193)!",
+         "Gelmar.dll kann nicht geladen werden: kaputt (193)!" + MustMatch(),
          false},
         {"Gelmar.dll in the working folder only",
          {},
@@ -68,7 +78,9 @@ TEST(VendorLibraryProblem, NamesTheMissingLibraryAndTheFolder)
     }
 }
 
-// The loader's own message, from a Gelmar.dll that is no library.
+// The loader's own message, from a Gelmar.dll that is no library, with its insert
+// filled: the system's text for it is "Bad EXE format for %1" (193) on Windows, and
+// the box showed the "%1".
 TEST(VendorLibraryProblem, GivesTheLoadersMessageForALibraryThatDoesNotLoad)
 {
     TempDir program, working;
@@ -78,8 +90,16 @@ TEST(VendorLibraryProblem, GivesTheLoadersMessageForALibraryThatDoesNotLoad)
     std::string error;
     ASSERT_EQ(LoadGelmarLibrary(Shown(program.path()), error), nullptr);
     ASSERT_NE(error, "");
+    EXPECT_EQ(error.find("%1"), std::string::npos) << error;
+#ifdef _WIN32
+    // The reason after the path names the library.
+    const std::size_t reason = error.find(": ");
+    ASSERT_NE(reason, std::string::npos) << error;
+    EXPECT_NE(error.find("Gelmar.dll", reason), std::string::npos) << error;
+#endif
     EXPECT_EQ(ToUtf8(VendorLibraryProblem(Shown(program.path()), error)),
-              Message("Gelmar.dll kann nicht geladen werden: " + error + "!", program.path()));
+              Message("Gelmar.dll kann nicht geladen werden: " + error + "!" + MustMatch(),
+                      program.path()));
 }
 
 } // namespace

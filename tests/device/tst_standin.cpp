@@ -145,7 +145,11 @@ TEST_F(StandInTransfer, NamesOfBackupAndWorkingCopy)
         EXPECT_EQ(fs::exists(device / c.deviceFile), !fetched);
         EXPECT_EQ(Names(output), c.workingCopy.empty() ? std::vector<std::string>{}
                                                        : std::vector<std::string>{c.workingCopy});
-        EXPECT_TRUE(host.messages.empty());
+        // A missing backup folder and a device path without a file name keep the
+        // transfer from working: the cycle says so (and fetches nothing).
+        const bool said = c.backupSetting == "Fehlt/" || c.source.back() == u'\\';
+        EXPECT_EQ(host.messages.size(), said ? 1u : 0u);
+        host.messages.clear();
         fs::remove_all(dir.path() / "Sicherung ä");
         fs::remove(dir.path() / ("Sicherung" + kBackup));
         fs::remove(dir.path() / "~Inventur.txt");

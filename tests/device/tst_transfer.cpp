@@ -3,6 +3,7 @@
 #include "device_support.h"
 
 #include "device/Transfer.h"
+#include "device/TransferCheck.h"
 #include "device/WorkingCopy.h"
 #include "platform/core/dialogs.h"
 
@@ -85,6 +86,8 @@ protected:
         fs::create_directories(dir.path() / "Ausgabe");
         WriteBytes(dir.path() / "Lockup.txt", Fixture("device/Lockup.txt"));
         fake.buffers = &buffers;
+        // What an earlier test's cycles said is forgotten, as after "OK" with these.
+        transfer::ReportedTransferCheck(settings);
     }
 
     void Run() { RunTransfer(settings, recorder, buffers, host); }
@@ -216,20 +219,122 @@ TEST_F(FakeTransfer, FetchBrokenOffLeavesNothingHalf)
     }
 }
 
-// Source_Datei ending in "\": the working copy has no name, its target is the output
-// folder's text itself, and the copy fails without notice. The device keeps its
-// record file, and the backup copy of this attempt goes again.
+// Source_Datei ending in "\": the working copy would have no name (its target the
+// output folder's text itself). Nothing is fetched, the device keeps its record file,
+// and the cycle says why, once.
 TEST_F(FakeTransfer, SourceEndingInBackslashGivesNoWorkingCopy)
 {
     fake.count = 1;
     fake.handles = {5};
     settings.Source_Datei = u"\\Daten\\";
     Run();
+    const std::string says = "Mit diesen Einstellungen werden die Geräte nicht ausgelesen: Datei "
+                             "mit Pfad in Morvek \\Daten\\ nennt keine Datei.";
     EXPECT_EQ(
-        log, (CallLog{"Count", "Length", "Describe 0 16", "Open 2 1", "Fetch \\Daten\\", "Close"}));
+        log, (CallLog{"Count", "Length", "Describe 0 16", "Open 2 1", "Message " + says, "Close"}));
     EXPECT_TRUE(Names(dir.path() / "Sicherung").empty());
     EXPECT_TRUE(Names(dir.path() / "Ausgabe").empty());
     EXPECT_TRUE(fs::is_directory(dir.path() / "Ausgabe"));
+}
+
+// Settings that keep the transfer from working (a folder the ANSI code page cannot
+// spell, a missing one, no device path, the Lockup transfer without its paths): the
+// cycle says which, all at once, in the first device's turn, and only once while they
+// last; the steps they concern are left out, so the device keeps its record file and
+// no file lands under a name the settings do not hold. Mended and spoilt again, they
+// are said again.
+TEST_F(FakeTransfer, SettingsThatKeepTheTransferFromWorkingAreSaidOnce)
+{
+    const std::string says = "Mit diesen Einstellungen werden die Geräte nicht ausgelesen: ";
+    const std::string notSpelled = " enthält Zeichen, die die ANSI-Codepage nicht kennt";
+    struct Row {
+        const char* name;
+        std::function<void(TransferSettings&, const fs::path&)> spoil;
+        std::string problems; // "@" stands for the scratch folder
+        bool fetches, sends;
+    };
+    const Row rows[] = {
+        {"both folders under a name the code page cannot spell",
+         [](TransferSettings& s, const fs::path& root) {
+             fs::create_directories(root / u8"Łódź Magazyn" / "Ausgabe");
+             fs::create_directories(root / u8"Łódź Magazyn" / "Sicherung");
+             s.Ausgabepfad = Text(root, "/Łódź Magazyn/Ausgabe/");
+             s.Sicherungspfad = Text(root, "/Łódź Magazyn/Sicherung/");
+         },
+         "Ausgabe-Pfad @/Łódź Magazyn/Ausgabe/" + notSpelled +
+             "; Sicherungspfad @/Łódź "
+             "Magazyn/Sicherung/" +
+             notSpelled,
+         false, true},
+        {"no device path, and the backup folder missing",
+         [](TransferSettings& s, const fs::path& root) {
+             s.Source_Datei.clear();
+             s.Sicherungspfad = Text(root, "/fehlt/");
+         },
+         "Datei mit Pfad in Morvek ist leer; Sicherungspfad @/fehlt/ ist kein Ordner", false, true},
+        {"a device path the code page cannot spell",
+         [](TransferSettings& s, const fs::path&) { s.Source_Datei = u"\\Daten\\~Łódź.txt"; },
+         "Datei mit Pfad in Morvek \\Daten\\~Łódź.txt" + notSpelled, false, true},
+        {"the Lockup transfer without its device path: the records still come",
+         [](TransferSettings& s, const fs::path&) { s.Lockup_Geraet.clear(); },
+         "Gerätepfad Lockup-Datei ist leer", true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const char* folder : {"Ausgabe", "Sicherung"}) {
+            fs::remove_all(dir.path() / folder);
+            fs::create_directories(dir.path() / folder);
+        }
+        TransferSettings spoilt = settings;
+        spoilt.Lockup = true;
+        spoilt.Lockup_Datei = Text(dir.path(), "/Lockup.txt");
+        spoilt.Lockup_Geraet = u"\\Daten\\Lockup.txt";
+        WriteBytes(dir.path() / "Lockup.txt", "Lockup");
+        fs::remove(dir.path() / "~Lockup.txt"); // sent by the row before
+        row.spoil(spoilt, dir.path());
+        std::string problems = row.problems;
+        for (auto at = problems.find('@'); at != std::string::npos; at = problems.find('@'))
+            problems.replace(at, 1, dir.path().string());
+        const std::vector<String> once{FromUtf8(says + problems + ".")};
+        fake.count = 2;
+        fake.handles = {5, 6};
+        for (int cycle = 0; cycle < 3; ++cycle)
+            RunTransfer(spoilt, recorder, buffers, host);
+        EXPECT_EQ(host.messages, once);
+        auto calls = [&](const char* what) {
+            return std::count_if(log.begin(), log.end(),
+                                 [&](const std::string& l) { return l.rfind(what, 0) == 0; });
+        };
+        EXPECT_EQ(calls("Fetch") > 0, row.fetches);
+        EXPECT_EQ(calls("Remove") > 0, row.fetches);
+        EXPECT_EQ(calls("Send"), row.sends ? 1 : 0) << "sent once, then renamed";
+        EXPECT_EQ(calls("Close"), 6);
+        if (!row.fetches) {
+            EXPECT_TRUE(Names(dir.path() / "Sicherung").empty());
+            EXPECT_TRUE(Names(dir.path() / "Ausgabe").empty());
+        }
+        // Mended, the cycle is silent; spoilt again, it says so again.
+        RunTransfer(settings, recorder, buffers, host);
+        RunTransfer(spoilt, recorder, buffers, host);
+        EXPECT_EQ(host.messages.size(), 2u);
+        EXPECT_EQ(host.messages.back(), once.front());
+        log.clear();
+        host.messages.clear();
+        transfer::ReportedTransferCheck(settings);
+    }
+}
+
+// What "OK" reports counts as said: the cycles do not say it again.
+TEST_F(FakeTransfer, ProblemsReportedByOkAreNotSaidAgain)
+{
+    settings.Source_Datei.clear();
+    EXPECT_EQ(transfer::TransferSettingsMessage(transfer::ReportedTransferCheck(settings)),
+              u"Mit diesen Einstellungen werden die Geräte nicht ausgelesen: Datei mit Pfad in "
+              u"Morvek ist leer.");
+    fake.count = 1;
+    fake.handles = {5};
+    Run();
+    Run();
     EXPECT_TRUE(host.messages.empty());
 }
 
@@ -246,7 +351,8 @@ TEST_F(FakeTransfer, NoWorkingCopyNoRemoval)
     const Row rows[] = {
         {"output folder missing",
          [](TransferSettings& s, const fs::path& root) { s.Ausgabepfad = Text(root, "/fehlt/"); },
-         ""},
+         "=Mit diesen Einstellungen werden die Geräte nicht ausgelesen: Ausgabe-Pfad @/fehlt/ ist "
+         "kein Ordner."},
         // (With the merge on, the copy takes the next name.)
         {"a folder under the working copy's name, device-only mode",
          [](TransferSettings& s, const fs::path& root) {
@@ -296,6 +402,10 @@ TEST_F(FakeTransfer, NoWorkingCopyNoRemoval)
         }
         if (row.says.empty()) {
             EXPECT_TRUE(host.messages.empty());
+        } else if (row.says[0] == '=') { // the whole message, "@" for the scratch folder
+            std::string says = row.says.substr(1);
+            says.replace(says.find('@'), 1, dir.path().string());
+            EXPECT_EQ(host.messages, std::vector<String>{FromUtf8(says)});
         } else {
             const std::string setting = row.says.substr(0, row.says.find(' ') + 1);
             const std::string path = row.says.substr(row.says.find(' ') + 1);

@@ -178,9 +178,13 @@ protected:
     std::vector<std::string> Startwerte() const { return ValueLines(Store(), kStartwerte); }
 
     // A store that cannot be written is named in one box at start and in one after
-    // each "OK": the file, and why.
+    // each "OK": the file, and why. (The word of "OK" on the setting values the
+    // design states leave empty, which follows it, is another matter.)
     void ExpectUnwritableStoreBoxes(std::size_t oks, const std::string& why) const
     {
+        std::vector<std::string> boxes;
+        for (const std::string& box : this->boxes)
+            if (box.rfind("Mit diesen Einstellungen ", 0) != 0) boxes.push_back(box);
         ASSERT_EQ(boxes.size(), 1 + oks);
         for (std::size_t i = 0; i < boxes.size(); ++i) {
             EXPECT_NE(boxes[i].find("„" + store_ + "“"), std::string::npos) << boxes[i];

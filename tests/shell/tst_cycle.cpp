@@ -103,6 +103,9 @@ TEST_P(Closing, EndsTheProgramOrOnlyTheSettingsWindow)
     const CloseCase c = GetParam();
     TForm15& f = Build();
     f.Source_Datei.SetText(u"\\neu.txt");
+    // Folders the transfer can use: "OK" has nothing to say about them.
+    f.Ausgabepfad.SetText(FromUtf8(dir_ + "/"));
+    f.Sicherungspfad.SetText(FromUtf8(dir_ + "/"));
     bool ran = false;
     switch (c.where) {
     case Where::FirstSecond:

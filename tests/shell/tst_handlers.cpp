@@ -124,10 +124,11 @@ TEST_F(Handlers, TheTransferUsesTheDevicePathTheControlHolds)
     EXPECT_EQ(Read("export.csv"), "A;10;Schrauben\r\nB;5\r\n");
 }
 
-// "OK" saves, then, with the merge on, says once which setting keeps the merge from
-// running, while the window is still open; the cycles after it stay silent about it
-// (a collision is not shown a second time). "@" in a message stands for the scratch
-// folder.
+// "OK" saves, then says once, in one box, every setting that keeps the device
+// transfer (in both modes) or the merge (with it on) from working, while the window
+// is still open; the cycles after it stay silent about it (a collision is not shown a
+// second time). A setting the transfer's line names is not named again on the
+// merge's. "@" in a message stands for the scratch folder.
 struct OkCase {
     const char* name;
     std::function<void(TForm15&, const std::string& dir)> edit;
@@ -137,6 +138,8 @@ struct OkCase {
 TEST_F(Handlers, OkSaysOnceWhichSettingKeepsTheMergeFromRunning)
 {
     const std::string prefix = "Mit diesen Einstellungen wird nicht abgeglichen: ";
+    const std::string transfer = "Mit diesen Einstellungen werden die Geräte nicht ausgelesen: ";
+    const std::string notSpelled = " enthält Zeichen, die die ANSI-Codepage nicht kennt";
     const std::vector<OkCase> cases = {
         {"usable settings", [](TForm15&, const std::string&) {}, ""},
         {"no separator (a first start's)",
@@ -152,12 +155,48 @@ TEST_F(Handlers, OkSaysOnceWhichSettingKeepsTheMergeFromRunning)
          prefix + "CSV-Datei @/stamm.csv fehlt oder ist keine Datei."},
         {"output folder missing",
          [](TForm15& f, const std::string& dir) { f.Ausgabepfad.SetText(FromUtf8(dir + "/aus/")); },
-         prefix + "Ausgabe-Pfad @/aus/ ist kein Ordner."},
+         transfer + "Ausgabe-Pfad @/aus/ ist kein Ordner."},
         {"backup folder missing",
          [](TForm15& f, const std::string& dir) {
              f.Sicherungspfad.SetText(FromUtf8(dir + "/sich/"));
          },
-         prefix + "Sicherungspfad @/sich/ ist kein Ordner."},
+         transfer + "Sicherungspfad @/sich/ ist kein Ordner."},
+        {"no device path: nothing is ever fetched",
+         [](TForm15& f, const std::string&) { f.Source_Datei.SetText(u""); },
+         transfer + "Datei mit Pfad in Morvek ist leer."},
+        {"a device path without a file name",
+         [](TForm15& f, const std::string&) { f.Source_Datei.SetText(u"\\Daten\\"); },
+         transfer + "Datei mit Pfad in Morvek \\Daten\\ nennt keine Datei."},
+        {"everything a fresh store leaves empty, merge on: all named at once",
+         [](TForm15& f, const std::string&) {
+             for (TEdit* e : {&f.Source_Datei, &f.Ausgabepfad, &f.Sicherungspfad, &f.CSV_Datei,
+                              &f.Export_Datei, &f.Trennzeichen})
+                 e->SetText(u"");
+         },
+         transfer +
+             "Datei mit Pfad in Morvek ist leer; Ausgabe-Pfad ist leer; Sicherungspfad "
+             "ist leer.\n" +
+             prefix + "Trennzeichen \"\" ist nicht genau ein Zeichen; CSV-Datei ist leer."},
+        {"folders the code page cannot spell, merge on, and no separator",
+         [](TForm15& f, const std::string& dir) {
+             f.Ausgabepfad.SetText(FromUtf8(dir + "/Łódź Magazyn/ausgabe/"));
+             f.Sicherungspfad.SetText(FromUtf8(dir + "/Łódź Magazyn/sicherung/"));
+             f.Trennzeichen.SetText(u"");
+         },
+         transfer + "Ausgabe-Pfad @/Łódź Magazyn/ausgabe/" + notSpelled +
+             "; Sicherungspfad @/Łódź Magazyn/sicherung/" + notSpelled + ".\n" + prefix +
+             "Trennzeichen \"\" ist nicht genau ein Zeichen."},
+        {"folders the code page cannot spell, device only",
+         [](TForm15& f, const std::string& dir) {
+             f.Nur_Geraet.SetChecked(true);
+             f.Ausgabepfad.SetText(FromUtf8(dir + "/Łódź Magazyn/ausgabe/"));
+             f.Sicherungspfad.SetText(FromUtf8(dir + "/Łódź Magazyn/sicherung/"));
+         },
+         transfer + "Ausgabe-Pfad @/Łódź Magazyn/ausgabe/" + notSpelled +
+             "; Sicherungspfad @/Łódź Magazyn/sicherung/" + notSpelled + "."},
+        {"the Lockup transfer on without its paths",
+         [](TForm15& f, const std::string&) { f.Lockup.SetChecked(true); },
+         transfer + "Dateipfad Lockup-Datei ist leer; Gerätepfad Lockup-Datei ist leer."},
         {"export file is the master list",
          [](TForm15& f, const std::string& dir) {
              f.Export_Datei.SetText(FromUtf8(dir + "/master.csv"));

@@ -1,5 +1,6 @@
 // TControl, TWinControl and TForm over Qt widgets.
 #include "platform/ui/qt/ui_qt.h"
+#include "platform/ui/screens.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -209,6 +210,17 @@ void TForm::Show()
 {
     ApplyTabOrder();
     QDialog* d = form_->dialog;
+    // A window that no screen would show is moved onto one (plat::ui::KeptOnAScreen).
+    if (!d->isVisible()) {
+        const plat::ui::TScreenRect frame{d->x(), d->y(), d->x() + d->width(),
+                                          d->y() + d->height()};
+        const plat::ui::TScreenRect kept = plat::ui::KeptOnAScreen(
+            frame, plat::ui::MonitorWorkAreas(), form_->state == TWindowState::wsMaximized);
+        if (kept != frame) {
+            d->move(kept.Left, kept.Top);
+            d->resize(kept.Width(), kept.Height());
+        }
+    }
     // Without a focused control the first one of the tab order that can take the
     // focus gets it (the chain is circular; it starts there).
     if (!d->focusWidget()) {

@@ -1,6 +1,7 @@
 // TControl, TWinControl and TForm over Win32 windows: the window definition's frame
 // and styles, places scaled by the window's dpi, the tab order as the dialog manager
 // reads it (the z-order), the placement as the outer frame.
+#include "platform/ui/screens.h"
 #include "platform/ui/win/ui_win.h"
 
 #include "platform/ui/stdctrls.h"
@@ -402,6 +403,9 @@ void OrderWindows(const TWinControl& container)
     }
 }
 
+// Moves a window that no monitor would show onto one (see plat::ui::KeptOnAScreen).
+void KeepOnAScreen(HWND hwnd, bool maximized);
+
 } // namespace
 
 void TForm::ApplyTabOrder()
@@ -413,6 +417,7 @@ void TForm::Show()
 {
     ApplyTabOrder();
     HWND hwnd = Hwnd(*this);
+    if (!::IsWindowVisible(hwnd)) KeepOnAScreen(hwnd, form_->state == TWindowState::wsMaximized);
     ::ShowWindow(hwnd, ShowCommand(form_->state));
     ::SetForegroundWindow(hwnd);
     // Without a focused control the first one of the tab order gets the focus.
@@ -473,6 +478,15 @@ void SetFrame(HWND hwnd, const RECT& rc)
     }
     ::SetWindowPos(hwnd, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void KeepOnAScreen(HWND hwnd, bool maximized)
+{
+    const RECT rc = Frame(hwnd);
+    const plat::ui::TScreenRect frame{rc.left, rc.top, rc.right, rc.bottom};
+    const plat::ui::TScreenRect kept =
+        plat::ui::KeptOnAScreen(frame, plat::ui::MonitorWorkAreas(), maximized);
+    if (kept != frame) SetFrame(hwnd, RECT{kept.Left, kept.Top, kept.Right, kept.Bottom});
 }
 
 } // namespace
