@@ -162,7 +162,12 @@ void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int3
         // working copy cannot be made, the device keeps the record file for the next
         // cycle, and this cycle's backup copy goes, so that a blocked output folder
         // does not add one to the backup folder every cycle.
-        if (PlaceWorkingCopy(settings, ansi, backupPath, cycle, host))
+        // The library does not sync what it writes: its copy is made durable here
+        // (before the working copy, which would otherwise stand without it), the
+        // working copy by the copy itself, so that a power cut after the removal
+        // keeps both.
+        if (plat::MakeDurable(backupPath) &&
+            PlaceWorkingCopy(settings, ansi, backupPath, cycle, host))
             library.Remove(handle, devicePath.c_str());
         else
             plat::DeleteFile(backupPath);

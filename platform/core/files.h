@@ -61,6 +61,13 @@ bool MoveFile(const AnsiString& from, const AnsiString& to);
 // Fails when the target is a folder, when another opener holds the
 // source or the target, and when either name is empty.
 bool ReplaceFile(const AnsiString& from, const AnsiString& to);
+// Makes an existing file durable as it stands: its bytes and its name in its folder
+// are on the disk when this returns true (a power cut after it keeps the file). For
+// a file another program wrote; the services here make their own files durable:
+// a written file is synced when it is closed, and MoveFile, ReplaceFile and CopyFile
+// sync the folders whose entries they change (Windows: MOVEFILE_WRITE_THROUGH).
+// False when the file cannot be opened or the disk reports an error.
+bool MakeDurable(const AnsiString& path);
 // Copies a file. With failIfExists the copy fails when the target exists; otherwise
 // an existing target is replaced (atomically: readers see the old or the new file).
 bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists);
@@ -155,8 +162,8 @@ void ClearFaults();
 
 // Called before every step that changes the file system: creating or emptying a
 // file (a new creation, with the removal of what stood under the name, is one
-// "create" step), each write, each close of a written file, delete, move, replace, and the
-// steps of a copy. Crash tests end the process there. Null removes the hook.
+// "create" step), each write, each close of a written file, delete, move, replace, the
+// steps of a copy, and the sync of MakeDurable. Crash tests end the process there. Null removes the hook.
 using StepHook = void (*)(const char* step, const AnsiString& path);
 void SetStepHook(StepHook hook);
 } // namespace testing

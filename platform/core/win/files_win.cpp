@@ -265,6 +265,22 @@ bool ReplaceFile(const AnsiString& from, const AnsiString& to)
     return true;
 }
 
+bool MakeDurable(const AnsiString& path)
+{
+    if (path.empty()) return false;
+    const std::wstring native = WidePath(path);
+    detail::Step("sync", path);
+    // FlushFileBuffers needs a handle with write access; readers may stay. The name
+    // needs no flush of its own: NTFS logs it, and the program's own moves and
+    // replacements are written through (MOVEFILE_WRITE_THROUGH).
+    HANDLE h = ::CreateFileW(native.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool ok = ::FlushFileBuffers(h) != 0;
+    ::CloseHandle(h);
+    return ok;
+}
+
 bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists)
 {
     if (from.empty() || to.empty()) return false;
