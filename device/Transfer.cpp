@@ -156,7 +156,9 @@ void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int3
         }
     } part{PartPath(backupPath)};
     const std::int32_t fetched = library.Fetch(handle, devicePath.c_str(), part.path.c_str());
-    if (fetched != 0 && plat::FileExists(part.path) && plat::MoveFile(part.path, backupPath)) {
+    // Lazy: MakeDurable below syncs the backup copy and its folder.
+    if (fetched != 0 && plat::FileExists(part.path) &&
+        plat::MoveFile(part.path, backupPath, plat::MoveSync::Lazy)) {
         // The record file leaves the device only once the backup copy and the working
         // copy are both complete: a crash before that leaves it on the device. When the
         // working copy cannot be made, the device keeps the record file for the next

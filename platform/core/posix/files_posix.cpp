@@ -111,8 +111,8 @@ bool SyncFolder(const std::string& folder)
     return ok;
 }
 
-// After a rename from one name to another: both folders' entries on the disk (one
-// sync when they are the same folder). The rename is done whatever the sync says.
+// After a move from one name to another: both folders' entries on the disk (one
+// sync when they are the same folder). The move is done whatever the sync says.
 void SyncFolders(const std::string& from, const std::string& to)
 {
     const std::string a = FolderOf(from), b = FolderOf(to);
@@ -272,13 +272,14 @@ bool DeleteFile(const AnsiString& path)
     return ::unlink(native.c_str()) == 0;
 }
 
-bool MoveFile(const AnsiString& from, const AnsiString& to)
+bool MoveFile(const AnsiString& from, const AnsiString& to, MoveSync sync)
 {
     std::string src = Native(from), dst = Native(to);
     if (from.empty() || to.empty() || !Exists(src) || HeldByOther(src)) return false;
     Step("move", to);
+    const bool durable = sync == MoveSync::Durable;
     if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) {
-        SyncFolders(src, dst);
+        if (durable) SyncFolders(src, dst);
         return true;
     }
     if (errno == EXDEV) {
@@ -289,14 +290,14 @@ bool MoveFile(const AnsiString& from, const AnsiString& to)
             ::unlink(dst.c_str());
             return false;
         }
-        SyncFolder(FolderOf(src));
+        if (durable) SyncFolder(FolderOf(src));
         return true;
     }
     if (errno == EINVAL && !IsDir(src)) {
         // A file system without no-replace renames: link() never replaces either.
         if (::link(src.c_str(), dst.c_str()) != 0) return false;
         ::unlink(src.c_str());
-        SyncFolders(src, dst);
+        if (durable) SyncFolders(src, dst);
         return true;
     }
     return false;
@@ -319,9 +320,11 @@ bool ReplaceFile(const AnsiString& from, const AnsiString& to)
     }
     Step("replace", to);
     // The source was synced when it was written; the journal keeps the rename whole,
-    // and the folder's sync puts it on the disk.
+    // and the target folder's sync puts it on the disk. The source's folder is left:
+    // a merge output that a power cut brings back beside the replaced export file is
+    // one the next run finishes or deletes.
     if (::rename(src.c_str(), dst.c_str()) == 0) {
-        SyncFolders(src, dst);
+        SyncFolder(FolderOf(dst));
         return true;
     }
     if (errno != EXDEV) return false;

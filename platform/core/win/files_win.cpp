@@ -227,14 +227,15 @@ bool DeleteFile(const AnsiString& path)
     return ::DeleteFileW(native.c_str()) != 0;
 }
 
-bool MoveFile(const AnsiString& from, const AnsiString& to)
+bool MoveFile(const AnsiString& from, const AnsiString& to, MoveSync sync)
 {
     if (from.empty() || to.empty()) return false;
     const std::wstring src = WidePath(from), dst = WidePath(to);
     if (Attributes(src) == INVALID_FILE_ATTRIBUTES) return false;
     detail::Step("move", to);
     // Never replaces.
-    if (::MoveFileExW(src.c_str(), dst.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+    const DWORD flags = sync == MoveSync::Durable ? MOVEFILE_WRITE_THROUGH : 0;
+    if (::MoveFileExW(src.c_str(), dst.c_str(), flags)) return true;
     if (::GetLastError() != ERROR_NOT_SAME_DEVICE) return false;
     // Another volume: the system's own copy writes the target in place, so a crash
     // would leave a part of the file under its name; a whole copy beside it is
