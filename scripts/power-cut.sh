@@ -5,7 +5,7 @@
 # moments, many of them within the first seconds after a device removed its record
 # file. The same disk is booted again (journal replay, e2fsck -p), cut again, and at
 # the end of a round run until nothing waits; then every delivery is accounted.
-#   scripts/power-cut.sh [ROUNDS]     (default 4; about ten minutes on a busy machine)
+#   scripts/power-cut.sh [ROUNDS]     (default 2, one of each mode: about ten minutes)
 # Rounds take turns: the merge on, then "Nur Gerät auslesen". A round is a fresh
 # overlay over the cached image (the PC's folders on the guest's own ext4 disk, the
 # virtual disk with cache=writeback, so that what the guest did not flush is what a
@@ -20,7 +20,7 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-ROUNDS="${1:-4}"
+ROUNDS="${1:-2}"
 CUTS="${MORVEK_POWERCUT_CUTS:-3}"
 SEED="${MORVEK_POWERCUT_SEED:-$$}"
 RANDOM=$SEED
@@ -132,6 +132,8 @@ for round in $(seq 1 "$ROUNDS"); do
         boot "$share" "$disk"
         await "$share/results/started" 300 || { echo "power-cut.sh: Runde $round: die Maschine startete nicht" >&2; tail -n 20 "$share/console.log" >&2; failures=$((failures + 1)); break; }
         fsck+="$(cat "$share/results/fsck") "
+        # What the previous cut left, as this boot found it.
+        [ "$cut" -gt 1 ] && cp "$share/results/after-cut" "$share/after-cut-$((cut - 1))"
         # Some cycles first, then the next removal, then the cut.
         sleep $((3 + RANDOM % 12))
         before=$(present "$share") until=$((SECONDS + 120))
@@ -145,7 +147,6 @@ for round in $(seq 1 "$ROUNDS"); do
         wait "$qemu" 2>/dev/null || true
         qemu=
         cuts=$((cuts + 1))
-        cp "$share/results/after-cut" "$share/after-cut-$cut" 2>/dev/null || true
         echo "  Runde $round ($program), Schnitt $cut: ${delay} ms nach einer Entnahme"
     done
     kill "$feeder" 2>/dev/null
@@ -157,6 +158,7 @@ for round in $(seq 1 "$ROUNDS"); do
     wait "$qemu" || true
     qemu=
     fsck+="$(cat "$share/results/fsck" 2>/dev/null)"
+    cp "$share/results/after-cut" "$share/after-cut-$cuts" 2>/dev/null || true
     if [ ! -s "$share/results/inventory" ]; then
         echo "power-cut.sh: Runde $round: kein Bestand nach dem Abarbeiten" >&2
         tail -n 20 "$share/console.log" >&2

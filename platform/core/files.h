@@ -171,7 +171,8 @@ void ClearFaults();
 // Called before every step that changes the file system: creating or emptying a
 // file (a new creation, with the removal of what stood under the name, is one
 // "create" step), each write, each close of a written file, delete, move, replace, the
-// steps of a copy, and the sync of MakeDurable. Crash tests end the process there. Null removes the hook.
+// steps of a copy, and the sync of MakeDurable. Crash tests end the process there.
+// Null removes the hook.
 using StepHook = void (*)(const char* step, const AnsiString& path);
 void SetStepHook(StepHook hook);
 } // namespace testing

@@ -274,8 +274,8 @@ bool MakeDurable(const AnsiString& path)
     // FlushFileBuffers needs a handle with write access; readers may stay. The name
     // needs no flush of its own: NTFS logs it, and the program's own moves and
     // replacements are written through (MOVEFILE_WRITE_THROUGH).
-    HANDLE h = ::CreateFileW(native.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = ::CreateFileW(native.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     const bool ok = ::FlushFileBuffers(h) != 0;
     ::CloseHandle(h);
