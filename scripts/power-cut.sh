@@ -155,7 +155,11 @@ for round in $(seq 1 "$ROUNDS"); do
     echo drain >"$share/phase"
     echo 900 >"$share/limit"
     boot "$share" "$disk"
-    wait "$qemu" || true
+    # The guest powers off when it is done; a hung one is ended after its limit.
+    until=$((SECONDS + 1200))
+    while kill -0 "$qemu" 2>/dev/null && [ $SECONDS -lt $until ]; do sleep 1; done
+    kill -9 "$qemu" 2>/dev/null || true
+    wait "$qemu" 2>/dev/null || true
     qemu=
     fsck+="$(cat "$share/results/fsck" 2>/dev/null)"
     cp "$share/results/after-cut" "$share/after-cut-$cuts" 2>/dev/null || true
