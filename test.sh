@@ -2,7 +2,8 @@
 # Installs what is missing, builds into build/ and, with AddressSanitizer and
 # UndefinedBehaviorSanitizer, into build-asan/, runs every test in both, then runs
 # the Windows builds, their tests under Wine and their checks (build-win32/,
-# build-win64/), the i686 build in an emulated x86 machine, then the fuzz targets
+# build-win64/), the i686 build in an emulated x86 machine, power cuts of that
+# machine while the Linux build works in it, then the fuzz targets
 # briefly (build-fuzz/).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")" && pwd)"
@@ -25,6 +26,9 @@ echo "== Windows builds (build-win32/, build-win64/), their tests under Wine and
 
 echo "== The i686 build (build-win32/) in an emulated x86 machine"
 "$ROOT/scripts/test-i686.sh"
+
+echo "== Power cuts of the emulated machine while the Linux build (build/) works in it"
+"$ROOT/scripts/power-cut.sh"
 
 echo "== Fuzz targets"
 "$ROOT/scripts/fuzz.sh"

@@ -162,13 +162,20 @@ void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int3
     } part{PartPath(backupPath)};
     const std::int32_t fetched =
         cycle.check.fetch ? library.Fetch(handle, devicePath.c_str(), part.path.c_str()) : 0;
-    if (fetched != 0 && plat::FileExists(part.path) && plat::MoveFile(part.path, backupPath)) {
+    // Lazy: MakeDurable below syncs the backup copy and its folder.
+    if (fetched != 0 && plat::FileExists(part.path) &&
+        plat::MoveFile(part.path, backupPath, plat::MoveSync::Lazy)) {
         // The record file leaves the device only once the backup copy and the working
         // copy are both complete: a crash before that leaves it on the device. When the
         // working copy cannot be made, the device keeps the record file for the next
         // cycle, and this cycle's backup copy goes, so that a blocked output folder
         // does not add one to the backup folder every cycle.
-        if (PlaceWorkingCopy(settings, ansi, backupPath, cycle, host))
+        // The library does not sync what it writes: its copy is made durable here
+        // (before the working copy, which would otherwise stand without it), the
+        // working copy by the copy itself, so that a power cut after the removal
+        // keeps both.
+        if (plat::MakeDurable(backupPath) &&
+            PlaceWorkingCopy(settings, ansi, backupPath, cycle, host))
             library.Remove(handle, devicePath.c_str());
         else
             plat::DeleteFile(backupPath);

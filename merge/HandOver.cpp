@@ -97,7 +97,10 @@ void Finish(const HandOverPaths& paths, const AnsiString& recordName, int n, boo
         }
         target = Numbered(base, FreeNumber(base));
     }
-    if (!plat::MoveFile(claimPath, target)) Fatal(host, RenameFailed(target, recordPath));
+    // The export file is on the disk already; a power cut that undoes this move leaves
+    // the claimed file, whose hand-over the next run finishes.
+    if (!plat::MoveFile(claimPath, target, plat::MoveSync::Lazy))
+        Fatal(host, RenameFailed(target, recordPath));
 }
 
 } // namespace

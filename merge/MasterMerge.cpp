@@ -207,7 +207,8 @@ private:
     {
         if (!out_.Close()) Fail(WriteFailed(paths_.output));
         plat::DeleteFile(paths_.rewind); // whatever is under the name, if anything
-        if (!plat::MoveFile(paths_.output, paths_.rewind))
+        // A scratch file: nothing takes it over, a power cut only makes it a leftover.
+        if (!plat::MoveFile(paths_.output, paths_.rewind, plat::MoveSync::Lazy))
             Fail(RenameFailed(paths_.output, paths_.rewind));
         if (!rewind_.Create(paths_.rewind)) Fail(FileCreateFailed(paths_.rewind));
         rewind_.SetScratch();

@@ -5,6 +5,7 @@
 # can.
 #   scripts/i686-machine.sh image              # makes the machine unless it is cached
 #   scripts/i686-machine.sh run SHARE SECONDS  # boots it: the guest runs SHARE/stage.sh
+#   scripts/i686-machine.sh dir                # makes it unless cached, prints its folder
 #
 # The machine: a root file system from Debian's own packages (debootstrap with this
 # machine's package sources), an ext4 image of it (mkfs.ext4 -d) with a Wine prefix
@@ -25,6 +26,8 @@ CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/morvek-csv"
 GUEST_PACKAGES=(
     wine wine32:i386 wine64 xvfb x11-xkb-utils xkb-data
     linux-image-amd64 initramfs-tools kmod
+    # The Linux build's Qt runtime, for the power-cut stage (scripts/power-cut.sh).
+    libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6test6
 )
 # What the initrd loads to find the root file system; 9p for the share.
 INITRD_MODULES=(virtio_pci virtio_blk virtio_rng ext4 9pnet_virtio 9p)
@@ -241,8 +244,12 @@ run)
     ensure_image
     run_machine "$IMAGE_DIR" "$(cd "$2" && pwd)" "$3"
     ;;
+dir)
+    ensure_image >&2
+    echo "$IMAGE_DIR"
+    ;;
 *)
-    echo "usage: i686-machine.sh image | run SHARE SECONDS" >&2
+    echo "usage: i686-machine.sh image | run SHARE SECONDS | dir" >&2
     exit 2
     ;;
 esac

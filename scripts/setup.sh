@@ -19,6 +19,8 @@ PACKAGES=(
     # The emulated x86 machine of the i686 build (scripts/i686-machine.sh); its Wine
     # is inside it.
     qemu-system-x86 debootstrap e2fsprogs
+    # Its power-cut stage: an overlay disk per round (qemu-img).
+    qemu-utils
 )
 
 missing_packages() {

@@ -49,18 +49,33 @@ bool IsDeviceName(const AnsiString& path);
 // Deletes a file. Fails for a folder, a missing file, or a file that another
 // opener holds without sharing.
 bool DeleteFile(const AnsiString& path);
+// Whether a move is on the disk when it returns: Durable syncs the folders whose
+// entries it changed (Windows: MOVEFILE_WRITE_THROUGH); Lazy leaves that to the
+// system, for a move that a power cut may undo because the program redoes or
+// finishes it at its next start.
+enum class MoveSync { Durable, Lazy };
 // Moves a file to a new name, across folders and file systems. Never replaces:
 // fails when the target exists. Fails while another opener holds the source.
 // Across file systems the file is copied beside the target, renamed onto it, and the
 // source then deleted: a crash in between leaves the whole file under both names,
 // never a part of it under the target.
-bool MoveFile(const AnsiString& from, const AnsiString& to);
+bool MoveFile(const AnsiString& from, const AnsiString& to, MoveSync sync = MoveSync::Durable);
 // Moves a file onto a name, replacing a file of that name in one step: readers and
 // a crash at any moment see either the old file or the whole new one under the name,
-// never none. The file under the name keeps the mode of the file it replaces.
+// never none; the replacement is on the disk when this returns (the target's folder
+// synced, Windows: written through). The file under the name keeps the mode of the
+// file it replaces.
 // Fails when the target is a folder, when another opener holds the
 // source or the target, and when either name is empty.
 bool ReplaceFile(const AnsiString& from, const AnsiString& to);
+// Makes an existing file durable as it stands: its bytes and its name in its folder
+// are on the disk when this returns true (a power cut after it keeps the file). For
+// a file another program wrote; the services here make their own files durable:
+// a written file is synced when it is closed, and MoveFile (unless Lazy),
+// ReplaceFile and CopyFile sync the folders whose entries they change (Windows:
+// MOVEFILE_WRITE_THROUGH).
+// False when the file cannot be opened or the disk reports an error.
+bool MakeDurable(const AnsiString& path);
 // Copies a file. With failIfExists the copy fails when the target exists; otherwise
 // an existing target is replaced (atomically: readers see the old or the new file).
 bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists);
@@ -155,8 +170,9 @@ void ClearFaults();
 
 // Called before every step that changes the file system: creating or emptying a
 // file (a new creation, with the removal of what stood under the name, is one
-// "create" step), each write, each close of a written file, delete, move, replace, and the
-// steps of a copy. Crash tests end the process there. Null removes the hook.
+// "create" step), each write, each close of a written file, delete, move, replace, the
+// steps of a copy, and the sync of MakeDurable. Crash tests end the process there.
+// Null removes the hook.
 using StepHook = void (*)(const char* step, const AnsiString& path);
 void SetStepHook(StepHook hook);
 } // namespace testing

@@ -233,6 +233,16 @@ FileState ReadFile(const std::string& path)
 
 // Whether something other than a regular file stands where the lock file belongs
 // (a folder, a FIFO, a link): no process can ever hold or give up such a "lock".
+// QSaveFile syncs the new file before its rename; the folder's sync puts the rename
+// on the disk, so that a power cut after a saved change keeps it.
+void SyncFolder(const std::string& dir)
+{
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 bool LockNameTaken(const std::string& lockPath)
 {
     struct stat st {};
@@ -361,6 +371,7 @@ std::string Update(const std::function<bool(regfile::Hive&, std::string& error)>
             static_cast<qint64>(text.size()) ||
         !file.commit())
         return "„" + path + "“ kann nicht geschrieben werden: " + U(file.errorString());
+    SyncFolder(FolderOf(path));
     return {};
 }
 

@@ -7,7 +7,9 @@
 // With MORVEK_ABSTURZ_BEI_SCHRITT=<k> the process ends at once (SIGKILL) right
 // before its k-th step that changes a file or asks a device to hand over or remove
 // its record file; with MORVEK_ABSTURZ_VOR_ABGLEICH set, once the transfer is done
-// and before the merge run begins. It prints the number of steps it took.
+// and before the merge run begins. With MORVEK_NUR_GERAET set it runs as in
+// "Nur Gerät auslesen": numbered working copies and no merge run. It prints the
+// number of steps it took.
 #include "device/GelmarLibrary.h"
 #include "device/Transfer.h"
 #include "merge/MergeRun.h"
@@ -102,10 +104,16 @@ int main(int argc, char** argv)
     transfer.Ausgabepfad = FromUtf8(root + "Ausgabe/");
     transfer.CSV_Datei = FromUtf8(root + "master.csv");
     transfer.Export_Datei = FromUtf8(root + "export.csv");
+    const bool deviceOnly = std::getenv("MORVEK_NUR_GERAET") != nullptr;
+    transfer.Nur_Geraet = deviceOnly;
     TransferBuffers buffers;
     RunTransfer(transfer, gelmar, buffers, host);
     // Between the transfer and the merge.
     if (std::getenv("MORVEK_ABSTURZ_VOR_ABGLEICH")) ::raise(SIGKILL);
+    if (deviceOnly) {
+        std::printf("%ld\n", steps.load());
+        return 0;
+    }
 
     MergeSettings merge;
     merge.Trennzeichen = u";";

@@ -6,6 +6,7 @@
 #include "device/TransferCheck.h"
 #include "device/WorkingCopy.h"
 #include "platform/core/dialogs.h"
+#include "platform/core/files.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,38 @@ TEST_F(FakeTransfer, CallsTheOperationsInOrderWithTheirArguments)
     EXPECT_EQ(fake.describeBufferSizes, (std::vector<std::size_t>{17, 17}));
     EXPECT_TRUE(buffers.Info_Puffer.empty());
     EXPECT_TRUE(host.messages.empty());
+}
+
+// The vendor library does not sync the backup copy it writes; the device may only
+// forget its record file once that copy and the working copy are on the disk. Seen
+// through the file layer's step seam, on both systems: the sync of the backup copy
+// and the working copy's rename into place come before the removal.
+namespace {
+CallLog* g_steps = nullptr;
+void LogStep(const char* step, const AnsiString& path)
+{
+    g_steps->push_back(std::string(step) + " " + fs::path(AnsiToUtf8(path)).filename().string());
+}
+} // namespace
+
+TEST_F(FakeTransfer, BackupAndWorkingCopyOnTheDiskBeforeTheRemoval)
+{
+    fake.count = 1;
+    fake.handles = {5};
+    g_steps = &log;
+    plat::testing::SetStepHook(LogStep);
+    Run();
+    plat::testing::SetStepHook(nullptr);
+    const std::string backup = std::string("~") + kFixedStamp + ".txt";
+    const auto at = [&](const std::string& line) {
+        return std::find(log.begin(), log.end(), line) - log.begin();
+    };
+    const auto removal = at("Remove \\Daten\\~Inventur.txt");
+    ASSERT_LT(removal, static_cast<long>(log.size()));
+    EXPECT_LT(at("move " + backup), at("sync " + backup));
+    EXPECT_LT(at("sync " + backup), at("copy-rename ~Inventur.txt"));
+    EXPECT_LT(at("copy-rename ~Inventur.txt"), removal);
+    EXPECT_EQ(ReadBytes(dir.path() / "Sicherung" / backup), fake.fetchContent);
 }
 
 TEST_F(FakeTransfer, NegativeDescriptionLengthCountsAsZero)

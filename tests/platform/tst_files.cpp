@@ -350,6 +350,22 @@ TEST_F(Files, MoveNeverReplaces)
     EXPECT_FALSE(plat::MoveFile(Path("missing"), Path("c")));
 }
 
+// The backup copy that another program wrote, made durable: a file only, as it stands.
+TEST_F(Files, MakeDurableTakesAnExistingFileAsItStands)
+{
+    Write("copy.txt", "4711;1\n");
+    EXPECT_TRUE(plat::MakeDurable(Path("copy.txt")));
+    EXPECT_EQ(Read("copy.txt"), "4711;1\n");
+    fs::create_directory(Path("sub"));
+    EXPECT_FALSE(plat::MakeDurable(Path("sub")));
+    EXPECT_FALSE(plat::MakeDurable(Path("missing")));
+    EXPECT_FALSE(plat::MakeDurable(""));
+    // A lazy move is the same move, only not waited for.
+    EXPECT_TRUE(plat::MoveFile(Path("copy.txt"), Path("sub/copy.txt"), plat::MoveSync::Lazy));
+    EXPECT_FALSE(plat::MoveFile(Path("sub/copy.txt"), Path("sub/copy.txt"), plat::MoveSync::Lazy));
+    EXPECT_EQ(Read("sub/copy.txt"), "4711;1\n");
+}
+
 TEST_F(Files, MoveAcrossFileSystems)
 {
     // /dev/shm is a file system of its own on most machines; skip where it is not.

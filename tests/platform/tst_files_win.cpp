@@ -102,6 +102,13 @@ TEST_F(FilesWin, MovesNeverReplaceAndReplaceDoes)
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(root_))
         ++entries;
     EXPECT_EQ(entries, 3); // b.txt, c.txt, folder
+    // FlushFileBuffers of a file another program wrote; a folder or nothing fails.
+    EXPECT_TRUE(plat::MakeDurable(P("b.txt")));
+    EXPECT_EQ(Read("b.txt"), "x");
+    EXPECT_FALSE(plat::MakeDurable(P("folder")));
+    EXPECT_FALSE(plat::MakeDurable(P("missing.txt")));
+    EXPECT_TRUE(plat::MoveFile(P("c.txt"), P("d.txt"), plat::MoveSync::Lazy));
+    EXPECT_FALSE(plat::MoveFile(P("d.txt"), P("b.txt"), plat::MoveSync::Lazy));
 }
 
 TEST_F(FilesWin, SearchIgnoresCaseAndSkipsFolders)

@@ -115,6 +115,27 @@ std::string NameOf(const std::string& native)
     return slash == std::string::npos ? native : native.substr(slash + 1);
 }
 
+// Makes the entries of a folder durable: a name that a rename, a creation or a
+// removal changed in it is on the disk when this returns. A file system that cannot
+// sync a folder (EINVAL) keeps its entries as it does and counts as synced.
+bool SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return ok;
+}
+
+// After a move from one name to another: both folders' entries on the disk (one
+// sync when they are the same folder). The move is done whatever the sync says.
+void SyncFolders(const std::string& from, const std::string& to)
+{
+    const std::string a = FolderOf(from), b = FolderOf(to);
+    SyncFolder(b);
+    if (a != b) SyncFolder(a);
+}
+
 // Copies `from` to `to` through a temporary file beside `to`, so that `to` is
 // never seen half written; with noReplace the final step fails when `to` exists.
 bool CopyVia(const std::string& from, const std::string& to, bool noReplace,
@@ -148,6 +169,8 @@ bool CopyVia(const std::string& from, const std::string& to, bool noReplace,
             ok = ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
         else
             ok = !IsDir(to) && !HeldByOther(to) && ::rename(tmp.c_str(), to.c_str()) == 0;
+        // The copy's content was synced before the rename; now its name.
+        if (ok) SyncFolder(FolderOf(to));
     }
     if (!ok) ::unlink(tmp.c_str());
     return ok;
@@ -265,13 +288,16 @@ bool DeleteFile(const AnsiString& path)
     return ::unlink(native.c_str()) == 0;
 }
 
-bool MoveFile(const AnsiString& from, const AnsiString& to)
+bool MoveFile(const AnsiString& from, const AnsiString& to, MoveSync sync)
 {
     std::string src = Native(from), dst = Native(to);
     if (from.empty() || to.empty() || !Exists(src) || HeldByOther(src)) return false;
     Step("move", to);
-    if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0)
+    const bool durable = sync == MoveSync::Durable;
+    if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) {
+        if (durable) SyncFolders(src, dst);
         return true;
+    }
     if (errno == EXDEV) {
         // Another file system: copy (never replacing), then remove the source.
         if (IsDir(src) || !CopyVia(src, dst, true, to)) return false;
@@ -280,12 +306,14 @@ bool MoveFile(const AnsiString& from, const AnsiString& to)
             ::unlink(dst.c_str());
             return false;
         }
+        if (durable) SyncFolder(FolderOf(src));
         return true;
     }
     if (errno == EINVAL && !IsDir(src)) {
         // A file system without no-replace renames: link() never replaces either.
         if (::link(src.c_str(), dst.c_str()) != 0) return false;
         ::unlink(src.c_str());
+        if (durable) SyncFolders(src, dst);
         return true;
     }
     return false;
@@ -307,14 +335,33 @@ bool ReplaceFile(const AnsiString& from, const AnsiString& to)
         }
     }
     Step("replace", to);
-    // The source was synced when it was written; the journal keeps the rename whole.
-    if (::rename(src.c_str(), dst.c_str()) == 0) return true;
+    // The source was synced when it was written; the journal keeps the rename whole,
+    // and the target folder's sync puts it on the disk. The source's folder is left:
+    // a merge output that a power cut brings back beside the replaced export file is
+    // one the next run finishes or deletes.
+    if (::rename(src.c_str(), dst.c_str()) == 0) {
+        SyncFolder(FolderOf(dst));
+        return true;
+    }
     if (errno != EXDEV) return false;
     // Another file system: a whole copy beside the target takes its place in one
     // rename; only then does the source go.
     if (!CopyVia(src, dst, false, to)) return false;
     ::unlink(src.c_str());
     return true;
+}
+
+bool MakeDurable(const AnsiString& path)
+{
+    const std::string native = Native(path);
+    Step("sync", path);
+    // fsync through a descriptor opened for reading writes back what any opener wrote.
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd) == 0;
+    ::close(fd);
+    return ok && SyncFolder(FolderOf(native));
 }
 
 bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists)

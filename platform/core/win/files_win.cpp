@@ -227,14 +227,15 @@ bool DeleteFile(const AnsiString& path)
     return ::DeleteFileW(native.c_str()) != 0;
 }
 
-bool MoveFile(const AnsiString& from, const AnsiString& to)
+bool MoveFile(const AnsiString& from, const AnsiString& to, MoveSync sync)
 {
     if (from.empty() || to.empty()) return false;
     const std::wstring src = WidePath(from), dst = WidePath(to);
     if (Attributes(src) == INVALID_FILE_ATTRIBUTES) return false;
     detail::Step("move", to);
     // Never replaces.
-    if (::MoveFileExW(src.c_str(), dst.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+    const DWORD flags = sync == MoveSync::Durable ? MOVEFILE_WRITE_THROUGH : 0;
+    if (::MoveFileExW(src.c_str(), dst.c_str(), flags)) return true;
     if (::GetLastError() != ERROR_NOT_SAME_DEVICE) return false;
     // Another volume: the system's own copy writes the target in place, so a crash
     // would leave a part of the file under its name; a whole copy beside it is
@@ -263,6 +264,22 @@ bool ReplaceFile(const AnsiString& from, const AnsiString& to)
     if (!CopyVia(src, dst, false, to)) return false;
     ::DeleteFileW(src.c_str());
     return true;
+}
+
+bool MakeDurable(const AnsiString& path)
+{
+    if (path.empty()) return false;
+    const std::wstring native = WidePath(path);
+    detail::Step("sync", path);
+    // FlushFileBuffers needs a handle with write access; readers may stay. The name
+    // needs no flush of its own: NTFS logs it, and the program's own moves and
+    // replacements are written through (MOVEFILE_WRITE_THROUGH).
+    HANDLE h = ::CreateFileW(native.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool ok = ::FlushFileBuffers(h) != 0;
+    ::CloseHandle(h);
+    return ok;
 }
 
 bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists)
