@@ -199,7 +199,8 @@ BrokenHandOver FinishBrokenHandOver(const HandOverPaths& paths)
     }
     // A mark without its claim: the crash came before the claim (the record file
     // waits under its name) or after the move (it is in the backup folder).
-    if (plat::NameTaken(MarkPath(paths))) ClearMark(MarkPath(paths));
+    // (Also the scratch file of a mark that never took its name.)
+    ClearMark(MarkPath(paths));
     return broken;
 }
 
