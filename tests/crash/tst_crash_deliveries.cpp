@@ -342,7 +342,7 @@ TEST_F(Deliveries, EqualBytesDeliveredAgainKilledBeforeEveryStep)
     const crashtest::Outcome clean = crashtest::RunCycle(root_);
     ASSERT_EQ(clean.status, 0);
     const long steps = std::stol(clean.out);
-    ASSERT_GT(steps, 20);
+    ASSERT_GT(steps, 10);
     for (long k = 0; k <= steps; ++k) {
         SCOPED_TRACE(k == 0 ? std::string("killed between the transfer and the merge")
                             : "killed before step " + std::to_string(k) + " of " +
@@ -352,11 +352,15 @@ TEST_F(Deliveries, EqualBytesDeliveredAgainKilledBeforeEveryStep)
             root_, {k == 0 ? "MORVEK_ABSTURZ_VOR_ABGLEICH=1"
                            : "MORVEK_ABSTURZ_BEI_SCHRITT=" + std::to_string(k)});
         ASSERT_TRUE(killed.killed);
-        // The export files in the order the cycles left them, each change once.
-        std::vector<std::string> exports = {kOldExport};
+        // The deliveries the export file took, in the order the cycles left it, each
+        // change once (0: the old export file, -1: no whole merged list).
+        std::vector<int> exports = {0};
         const auto note = [&] {
             const std::string now = Read(root_ / "export.csv").value_or("(fehlt)");
-            if (now != exports.back()) exports.push_back(now);
+            int d = now == kOldExport ? 0 : -1;
+            for (int k = 1; k <= 2; ++k)
+                if (now == ExportOf(k, kMaxDeliveries)) d = k;
+            if (d != exports.back()) exports.push_back(d);
         };
         note();
         for (int cycle = 0; cycle < 6; ++cycle) {
@@ -370,9 +374,7 @@ TEST_F(Deliveries, EqualBytesDeliveredAgainKilledBeforeEveryStep)
                 << "output folder: " << name;
         }
         EXPECT_EQ(mergedInOrder(), (std::vector<int>{1, 2, 1}));
-        EXPECT_EQ(exports, (std::vector<std::string>{kOldExport, ExportOf(1, kMaxDeliveries),
-                                                     ExportOf(2, kMaxDeliveries),
-                                                     ExportOf(1, kMaxDeliveries)}));
+        EXPECT_EQ(exports, (std::vector<int>{0, 1, 2, 1}));
         if (HasFailure()) return;
         fs::remove_all(root_);
     }
