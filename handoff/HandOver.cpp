@@ -32,20 +32,13 @@ AnsiString BackupBase(const HandOverPaths& paths, const AnsiString& recordName)
     return paths.backupFolder + Unnumbered(recordName, n).substr(1, 255);
 }
 
-AnsiString BackupName(const AnsiString& base, int n)
-{
-    if (n == 1) return base;
-    // Numbered's range is the waiting copies'; the backup folder's goes further.
-    AnsiString name = Numbered(base, 2);
-    const std::size_t at = name.rfind("_2");
-    return name.replace(at + 1, 1, std::to_string(n));
-}
-
+// The first free place of `base` in the backup folder.
 int FreeBackupNumber(const AnsiString& base)
 {
-    for (int n = 1; n <= kHighestBackupNumber; ++n)
-        if (!plat::NameTaken(BackupName(base, n))) return n;
-    return kHighestBackupNumber;
+    const int n = FreeNumber(base, 1, [](const AnsiString& path) { return plat::NameTaken(path); },
+                             kHighestBackupNumber);
+    // Every place taken: the move onto the last one fails and the run says so.
+    return n == 0 ? kHighestBackupNumber : n;
 }
 
 AnsiString ClaimName(const AnsiString& recordName, int n)
@@ -92,7 +85,7 @@ HandOverFailure Finish(const HandOverPaths& paths, const AnsiString& recordName,
         return Failed(paths.exportFile, mergeOutput);
     }
     const AnsiString base = BackupBase(paths, recordName);
-    AnsiString target = BackupName(base, n);
+    AnsiString target = Numbered(base, n);
     if (plat::NameTaken(target)) {
         // A move across file systems broken off between its copy and the removal of
         // its source leaves the whole copy in the backup folder.
@@ -101,7 +94,7 @@ HandOverFailure Finish(const HandOverPaths& paths, const AnsiString& recordName,
             ClearMark(MarkPath(paths));
             return {};
         }
-        target = BackupName(base, FreeBackupNumber(base));
+        target = Numbered(base, FreeBackupNumber(base));
     }
     if (!plat::MoveFile(claimPath, target)) return Failed(target, recordPath);
     ClearMark(MarkPath(paths));
@@ -157,7 +150,7 @@ HandOverFailure HandOver(const HandOverPaths& paths, const AnsiString& recordNam
     const AnsiString recordPath = paths.outputFolder + recordName;
     const AnsiString mergeOutput = MergeOutputPath(paths.outputFolder);
     const int n = FreeBackupNumber(BackupBase(paths, recordName));
-    const AnsiString backupTarget = BackupName(BackupBase(paths, recordName), n);
+    const AnsiString backupTarget = Numbered(BackupBase(paths, recordName), n);
     // Without a merge of its own, a merge output still standing is one a merge that
     // did not complete left: it must not reach the export file after a crash.
     const bool staleOutput =

@@ -2,7 +2,6 @@
 
 #include "platform/core/files.h"
 
-#include <cstdio>
 #include <string>
 
 namespace handoff {
@@ -44,10 +43,11 @@ bool FileDigest(const AnsiString& path, AnsiString& digest)
                    1099511628211ull;
         size += static_cast<std::uint64_t>(got);
     }
-    char text[48];
-    std::snprintf(text, sizeof text, "%llu:%016llx", static_cast<unsigned long long>(size),
-                  static_cast<unsigned long long>(hash));
-    digest = text;
+    // The size, then the hash in 16 hex digits (no printf: its 64-bit formats differ
+    // between the C libraries of the two builds).
+    digest = std::to_string(size) + ":";
+    for (int shift = 60; shift >= 0; shift -= 4)
+        digest += "0123456789abcdef"[(hash >> shift) & 0xF];
     return true;
 }
 

@@ -74,9 +74,9 @@ int CopyNumber(const AnsiString& name, const AnsiString& plainName)
 }
 
 int FreeNumber(const AnsiString& base, int from,
-               const std::function<bool(const AnsiString&)>& taken)
+               const std::function<bool(const AnsiString&)>& taken, int highest)
 {
-    for (int n = from < 1 ? 1 : from; n <= kHighestNumber; ++n)
+    for (int n = from < 1 ? 1 : from; n <= highest; ++n)
         if (!taken(Numbered(base, n))) return n;
     return 0;
 }

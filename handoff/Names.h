@@ -13,7 +13,7 @@ namespace handoff {
 // taken as a copy and never a reason to stop numbering.
 constexpr int kHighestNumber = 99999;
 
-// path itself for n = 1, otherwise "_<n>" put before the extension of its file-name
+// path itself for n = 1, otherwise "_<n>" (any n) put before the extension of its file-name
 // part, or appended when that name has none ("a/Inventur.txt", 2: "a/Inventur_2.txt").
 // The file-name part follows the last "/" or "\".
 AnsiString Numbered(const AnsiString& path, int n);
@@ -28,9 +28,9 @@ AnsiString Unnumbered(const AnsiString& path, int& n);
 // any other name.
 int CopyNumber(const AnsiString& name, const AnsiString& plainName);
 
-// The first number from `from` on whose Numbered(base, n) is not taken. Past the
-// range it gives 0: there is none.
+// The first number from `from` on whose Numbered(base, n) is not taken: the one
+// search for a free name. Past `highest` it gives 0: there is none.
 int FreeNumber(const AnsiString& base, int from,
-               const std::function<bool(const AnsiString&)>& taken);
+               const std::function<bool(const AnsiString&)>& taken, int highest = kHighestNumber);
 
 } // namespace handoff
