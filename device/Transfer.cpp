@@ -2,8 +2,7 @@
 #include "device/Transfer.h"
 
 #include "device/TransferCheck.h"
-#include "device/WorkingCopy.h"
-
+#include "handoff/Delivery.h"
 #include "platform/core/codepage.h"
 #include "platform/core/files.h"
 #include "platform/core/paths.h"
@@ -11,6 +10,7 @@
 #include <cstddef>
 #include <optional>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -28,26 +28,6 @@ void AppendDigits(AnsiString& text, int value, int width)
     if (digits.size() < static_cast<std::size_t>(width))
         digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
     text += digits;
-}
-
-using plat::NameTaken;
-
-// The name the library fetches into; the file takes its backup name only once the
-// fetch has returned, so that a fetch broken off (or a crash) never leaves half a
-// record file under a name that looks like a whole one.
-AnsiString PartPath(const AnsiString& backupPath)
-{
-    return backupPath + ".part";
-}
-
-// The backup copy's name: never one that is taken, for the copy or while it is fetched.
-AnsiString FreeBackupPath(const AnsiString& folder, const AnsiString& stamp)
-{
-    const AnsiString first = folder + "~" + stamp + ".txt";
-    AnsiString path = first;
-    for (int n = 2; NameTaken(path) || NameTaken(PartPath(path)); ++n)
-        path = plat::NumberedName(first, n);
-    return path;
 }
 
 // The Lockup file's name after sending: "~" before its file name, in its own folder.
@@ -78,7 +58,7 @@ TAnsiSettings ToAnsiSettings(const TransferSettings& settings)
 }
 
 struct TCycleState {
-    transfer::CycleCopies workingCopies;
+    handoff::CycleCopies workingCopies;
     // Converted once per cycle, in the first device's turn: inside its guard, so a
     // conversion that fails is that device's transfer error, as any other step's.
     std::optional<TAnsiSettings> ansi;
@@ -87,19 +67,41 @@ struct TCycleState {
     transfer::TransferCheck check;
 };
 
-// Hands the fetched record file (its backup copy) to the merge as the working copy.
-// True when the device may be emptied: the working copy is complete, or a copy of
-// an earlier cycle with the same bytes waits already.
-bool PlaceWorkingCopy(const TransferSettings& settings, const TAnsiSettings& ansi,
-                      const AnsiString& backupPath, TCycleState& cycle, ITransferHost& host)
+// The devices and device paths whose library reported a fetch as failed while the
+// file arrived: said once per device and program run.
+std::set<std::pair<std::int32_t, AnsiString>> toldFetchResult;
+
+// The library reported the fetch as failed, yet bytes arrived: the
+// device keeps its record file (a device never emptied loses nothing), and the site
+// is told once, in case its library reports success with 0.
+void TellFetchResult(const TAnsiSettings& ansi, std::int32_t device, std::int32_t result,
+                     ITransferHost& host)
 {
-    const AnsiString& folder = ansi.Ausgabepfad;
-    const AnsiString& fileName = ansi.deviceFileName;
-    // The program ended after the working copy was made but before the device was
-    // emptied: the device delivers the same record file again.
-    if (transfer::WaitsAlready(folder, fileName, backupPath, cycle.workingCopies)) return true;
-    const AnsiString workingPath =
-        transfer::WorkingCopyPath(folder, fileName, settings.Nur_Geraet, cycle.workingCopies);
+    if (!toldFetchResult.insert({device, ansi.Source_Datei}).second) return;
+    host.Message(u"Gerät " + FromAnsi(std::to_string(device)) + u": die Gerätebibliothek meldet " +
+                 u"beim Abholen der Datei " + FromAnsi(ansi.Source_Datei) + u" den Wert " +
+                 FromAnsi(std::to_string(result)) +
+                 u" (fehlgeschlagen), obwohl Daten ankamen. Die Datei bleibt im Gerät und " +
+                 u"wird nicht abgeglichen!");
+}
+
+// Hands the fetched record file (its backup copy) to the merge as the working copy,
+// and empties the device once it is complete. False when the device keeps its
+// record file.
+bool Deliver(const TransferSettings& settings, const TAnsiSettings& ansi,
+             const handoff::FetchMark& mark, const AnsiString& backupPath, TCycleState& cycle,
+             IGelmar& library, std::int32_t handle, ITransferHost& host)
+{
+    const AnsiString& devicePath = ansi.Source_Datei;
+    // The program ended after the working copy was made but before the device's
+    // removal returned: the device delivers the same record file again.
+    if (handoff::FetchedAgain(mark, backupPath)) {
+        library.Remove(handle, devicePath.c_str());
+        handoff::ClearFetchMark(mark);
+        return true;
+    }
+    const AnsiString workingPath = handoff::WorkingCopyPath(ansi.Ausgabepfad, ansi.deviceFileName,
+                                                            settings.Nur_Geraet, cycle.workingCopies);
     // The master list and the export file are never replaced by records: the device
     // keeps its record file until the settings are mended.
     const bool master = plat::SameFile(workingPath, ansi.CSV_Datei);
@@ -113,42 +115,32 @@ bool PlaceWorkingCopy(const TransferSettings& settings, const TAnsiSettings& ans
         return false;
     }
     lastCollision.clear();
-    return plat::CopyFile(backupPath, workingPath, !settings.Nur_Geraet);
-}
-
-// Deletes what the program left when it ended in the middle of a transfer: a
-// fetch's part file in the backup folder, a copy's scratch file beside a working
-// copy. Only names the transfer itself makes; once per folder and program run, since
-// only a crash leaves them.
-void DeleteLeftovers(const TAnsiSettings& ansi)
-{
-    static std::set<AnsiString> done;
-    if (done.insert("B" + ansi.Sicherungspfad).second) {
-        std::vector<AnsiString> parts;
-        plat::FindMatches(ansi.Sicherungspfad + "~*.txt.part", parts);
-        for (const AnsiString& name : parts)
-            plat::DeleteFile(plat::ExtractFilePath(ansi.Sicherungspfad + "~") + name);
+    // The mark stands before the working copy does: a crash anywhere from here to the
+    // removal's return leaves both, and the next fetch of these bytes is told apart.
+    if (!handoff::MarkFetch(mark, workingPath, backupPath)) return false;
+    if (!plat::CopyFile(backupPath, workingPath, !settings.Nur_Geraet)) {
+        handoff::ClearFetchMark(mark);
+        return false;
     }
-    if (ansi.deviceFileName.empty()) return;
-    // The working copy and its numbered names: "~Inventur.txt", "~Inventur_2.txt", ...
-    const AnsiString numbered = plat::NumberedName(ansi.deviceFileName, 2);
-    const std::size_t at = numbered.rfind("_2");
-    const AnsiString pattern =
-        ansi.Ausgabepfad + numbered.substr(0, at) + "*" + numbered.substr(at + 2);
-    if (done.insert("A" + pattern).second) plat::DeleteCopyLeftovers(pattern);
+    library.Remove(handle, devicePath.c_str());
+    handoff::ClearFetchMark(mark);
+    return true;
 }
 
-void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int32_t handle,
-                   TCycleState& cycle, ITransferHost& host)
+void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int32_t device,
+                   std::int32_t handle, TCycleState& cycle, ITransferHost& host)
 {
     if (!cycle.ansi) {
         cycle.check = transfer::CycleTransferCheck(settings, host);
         cycle.ansi = ToAnsiSettings(settings);
-        if (cycle.check.fetch) DeleteLeftovers(*cycle.ansi);
+        if (cycle.check.fetch)
+            handoff::DeleteTransferLeftovers(cycle.ansi->Sicherungspfad, cycle.ansi->Ausgabepfad,
+                                             cycle.ansi->deviceFileName);
     }
     const TAnsiSettings& ansi = *cycle.ansi;
-    const AnsiString stamp = TransferStamp(plat::Now());
-    const AnsiString backupPath = FreeBackupPath(ansi.Sicherungspfad, stamp);
+    const handoff::FetchTarget target =
+        handoff::MakeFetchTarget(ansi.Sicherungspfad, TransferStamp(plat::Now()));
+    const AnsiString& backupPath = target.backupCopy;
     const AnsiString& devicePath = ansi.Source_Datei;
 
     // What a fetch that failed or broke off left behind goes, whichever way the
@@ -159,9 +151,13 @@ void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int3
         {
             if (plat::FileExists(path)) plat::DeleteFile(path);
         }
-    } part{PartPath(backupPath)};
+    } part{target.part};
     const std::int32_t fetched =
         cycle.check.fetch ? library.Fetch(handle, devicePath.c_str(), part.path.c_str()) : 0;
+    // A fetch counts only when the library reports success and the file arrived.
+    const bool arrived = cycle.check.fetch && handoff::ArrivedWithBytes(target);
+    if (fetched == 0 && arrived) TellFetchResult(ansi, device, fetched, host);
+    const handoff::FetchMark mark{ansi.Sicherungspfad, device, devicePath};
     // Lazy: MakeDurable below syncs the backup copy and its folder.
     if (fetched != 0 && plat::FileExists(part.path) &&
         plat::MoveFile(part.path, backupPath, plat::MoveSync::Lazy)) {
@@ -174,11 +170,14 @@ void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int3
         // (before the working copy, which would otherwise stand without it), the
         // working copy by the copy itself, so that a power cut after the removal
         // keeps both.
-        if (plat::MakeDurable(backupPath) &&
-            PlaceWorkingCopy(settings, ansi, backupPath, cycle, host))
-            library.Remove(handle, devicePath.c_str());
-        else
+        if (!plat::MakeDurable(backupPath) ||
+            !Deliver(settings, ansi, mark, backupPath, cycle, library, handle, host))
             plat::DeleteFile(backupPath);
+    } else if (cycle.check.fetch && !arrived) {
+        // Nothing came: the device holds no record file, so a mark of its last
+        // delivery (the program ended before the mark went) is of no delivery now.
+        // Kept, it could take a later delivery with the same bytes for that one.
+        handoff::ClearFetchMark(mark);
     }
 
     if (settings.Lockup && cycle.check.lockup) {
@@ -241,7 +240,7 @@ void RunTransfer(const TransferSettings& settings, IGelmar& library, TransferBuf
 
         bool failed = false;
         try {
-            TransferSteps(settings, library, handle, cycle, host);
+            TransferSteps(settings, library, index + 1, handle, cycle, host);
         } catch (...) {
             failed = true;
         }

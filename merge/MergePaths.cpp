@@ -1,6 +1,7 @@
 // The paths of a merge run as 8-bit text, converted once per run.
 #include "merge/MasterMerge.h"
 
+#include "handoff/HandOver.h"
 #include "platform/core/codepage.h"
 
 namespace merge {
@@ -14,8 +15,8 @@ AnsiPaths ToAnsiPaths(const MergeSettings& settings)
 MergePaths MakeMergePaths(const AnsiPaths& paths)
 {
     const AnsiString& folder = paths.Ausgabepfad;
-    return MergePaths{paths.CSV_Datei, folder + "_temp.txt", folder + "__temp.txt",
-                      folder + "Nicht_angelegt.CSV"};
+    return MergePaths{paths.CSV_Datei, handoff::MergeOutputPath(folder), handoff::RewindPath(folder),
+                      handoff::UnknownKeysPath(folder)};
 }
 
 } // namespace merge

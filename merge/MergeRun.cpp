@@ -4,14 +4,14 @@
 // into the backup folder.
 #include "merge/MergeRun.h"
 
-#include "merge/HandOver.h"
+#include "handoff/HandOver.h"
 #include "merge/MasterMerge.h"
 #include "merge/Messages.h"
 #include "merge/RecordMerge.h"
-#include "merge/RecordQueue.h"
 #include "merge/SettingsCheck.h"
 #include "platform/core/codepage.h"
-#include "platform/core/files.h"
+
+#include <set>
 
 #include <algorithm>
 
@@ -24,6 +24,25 @@ using merge::MergeOutcome;
 // settings change, so that an unattended program neither stops nor blocks every
 // cycle (and the device transfer with it) behind a box.
 String lastCollision;
+
+// A failed step of the hand-over is fatal: the run says so and the program ends.
+void Report(const handoff::HandOverFailure& failure, IMergeHost& host)
+{
+    if (!failure.failed) return;
+    host.Message(merge::RenameFailed(failure.first, failure.second));
+    host.CloseMainWindow();
+}
+
+// Claimed names the program did not make stay where they are; each is said once per
+// program run, so that an unattended program does not stop at a box every cycle.
+void ReportForeign(const AnsiString& outputFolder, const std::vector<AnsiString>& names,
+                   IMergeHost& host)
+{
+    static std::set<AnsiString> said;
+    for (const AnsiString& name : names)
+        if (said.insert(outputFolder + name).second)
+            host.Message(merge::ForeignClaim(outputFolder + name));
+}
 
 } // namespace
 
@@ -47,13 +66,18 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
     merge::SeparatorByte(settings.Trennzeichen, separator); // the check made sure it has one
     const AnsiString& outputFolder = ansi.Ausgabepfad;
     const merge::MergePaths paths = merge::MakeMergePaths(ansi);
-    const merge::HandOverPaths handOver = merge::MakeHandOverPaths(ansi, paths.output);
-    merge::DeleteHandOverLeftovers(handOver);
+    const handoff::HandOverPaths handOver{ansi.Ausgabepfad, ansi.Sicherungspfad, ansi.Export_Datei};
+    handoff::DeleteHandOverLeftovers(handOver);
 
     // A hand-over that a crash broke off is finished first; it is the run's work.
-    if (merge::FinishBrokenHandOver(handOver, host)) return MergeRunResult::Ran;
+    const handoff::BrokenHandOver broken = handoff::FinishBrokenHandOver(handOver);
+    ReportForeign(outputFolder, broken.foreign, host);
+    if (broken.finished) {
+        Report(broken.failure, host);
+        return MergeRunResult::Ran;
+    }
     AnsiString foundName;
-    if (!merge::NextRecordFile(outputFolder, foundName)) return MergeRunResult::Ran;
+    if (!handoff::NextRecordFile(outputFolder, foundName)) return MergeRunResult::Ran;
     const AnsiString recordPath = outputFolder + foundName;
 
     const merge::RecordMergeResult records = merge::MergeRecordFile(
@@ -68,7 +92,7 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
     // the output folder; it stays there whenever the export file was not replaced.
     // A run without a finished merge output (no records, or a record file that
     // cannot be opened) leaves the export file as it is.
-    merge::HandOver(handOver, foundName, outcome == MergeOutcome::Completed, host);
+    Report(handoff::HandOver(handOver, foundName, outcome == MergeOutcome::Completed), host);
     return MergeRunResult::Ran;
 }
 

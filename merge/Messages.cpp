@@ -32,6 +32,13 @@ String NoRecords(const AnsiString& recordPath, char separator)
            u"wie sie ist.";
 }
 
+String ForeignClaim(const AnsiString& path)
+{
+    return u"Die Datei " + FromAnsi(path) +
+           u" trägt den Namen einer Übergabe, stammt aber nicht aus einem Abgleich dieses "
+           u"Programms. Sie bleibt unverändert im Ausgabe-Pfad liegen.";
+}
+
 String RenameFailed(const AnsiString& first, const AnsiString& second)
 {
     return u"Fehler bei der Umbenennung der Datei " + FromAnsi(first) + u" in " + FromAnsi(second) +

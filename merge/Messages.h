@@ -18,6 +18,9 @@ String FileCreateFailed(const AnsiString& path);
 String ReadFailed(const AnsiString& path);
 // "Fehler beim Schreiben der Datei " + path + "!\n..."
 String WriteFailed(const AnsiString& path);
+// A claimed name in the output folder that no hand-over of the program's made; not
+// fatal: the file stays as it is.
+String ForeignClaim(const AnsiString& path);
 // A record file with lines but no record line for the separator; not fatal.
 String NoRecords(const AnsiString& recordPath, char separator);
 

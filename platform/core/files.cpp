@@ -53,40 +53,6 @@ void Step(const char* step, const AnsiString& path)
 
 } // namespace detail
 
-AnsiString NumberedName(const AnsiString& path, int n)
-{
-    const AnsiString name = ExtractFileName(path);
-    std::size_t dot = name.rfind('.');
-    if (dot == AnsiString::npos || dot == 0) dot = name.size();
-    return ExtractFilePath(path) + name.substr(0, dot) + "_" + std::to_string(n) + name.substr(dot);
-}
-
-AnsiString FreeName(const AnsiString& path)
-{
-    AnsiString name = path;
-    for (int n = 2; NameTaken(name); ++n)
-        name = NumberedName(path, n);
-    return name;
-}
-
-AnsiString UnnumberedName(const AnsiString& path, int& n)
-{
-    n = 1;
-    const AnsiString name = ExtractFileName(path);
-    std::size_t dot = name.rfind('.');
-    if (dot == AnsiString::npos || dot == 0) dot = name.size();
-    const std::size_t underscore = name.rfind('_', dot == 0 ? 0 : dot - 1);
-    if (underscore == AnsiString::npos || underscore == 0 || underscore + 1 >= dot) return path;
-    const AnsiString digits = name.substr(underscore + 1, dot - underscore - 1);
-    if (digits[0] == '0' || digits.size() > 9 ||
-        digits.find_first_not_of("0123456789") != AnsiString::npos)
-        return path;
-    const int number = std::stoi(digits);
-    if (number < 2) return path;
-    n = number;
-    return ExtractFilePath(path) + name.substr(0, underscore) + name.substr(dot);
-}
-
 bool SameContent(const AnsiString& a, const AnsiString& b)
 {
     TFile first, second;

@@ -27,17 +27,6 @@ bool NameTaken(const AnsiString& path);
 // counts as being written. Windows: false, since a file that another program holds
 // open for writing cannot be opened without sharing anyway.
 bool WrittenByOther(const AnsiString& path);
-// path with "_<n>" put before the extension of its file-name part, or appended when
-// that name has none ("a/Inventur.txt", 2: "a/Inventur_2.txt"). The file-name part
-// follows the last "/" or "\".
-AnsiString NumberedName(const AnsiString& path, int n);
-// path itself when its name is free, otherwise the first free NumberedName(path, n)
-// for n = 2, 3, ...
-AnsiString FreeName(const AnsiString& path);
-// The name NumberedName made, taken back: for "a/Inventur_3.txt" gives
-// "a/Inventur.txt" and n = 3; for a name without such a number (none, "_0", "_1", a
-// number with a leading zero) the name itself and n = 1.
-AnsiString UnnumberedName(const AnsiString& path, int& n);
 // Whether two files hold the same bytes; false when either cannot be read.
 bool SameContent(const AnsiString& a, const AnsiString& b);
 // Whether the name leads to something that is no file on a disk and cannot become

@@ -102,10 +102,11 @@ protected:
         }
 
         // Files under the names the program hands on are whole; the rest are its
-        // working files, and a folder holds nothing else.
+        // working files and its marks, and a folder holds nothing else.
         for (const auto& entry : fs::directory_iterator(root / "Sicherung")) {
             const std::string name = entry.path().filename().string();
             if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0) continue;
+            if (IsMark(name, "_abholung_1.marke")) continue;
             EXPECT_TRUE((name[0] == '~' || name.rfind("Inventur", 0) == 0) &&
                         name.compare(name.size() - 4, 4, ".txt") == 0)
                 << name;
@@ -121,7 +122,8 @@ protected:
                 EXPECT_EQ(ReadBytes(entry.path()), records);
             } else {
                 EXPECT_TRUE(name == "_temp.txt" || name == "__temp.txt" ||
-                            name == "Nicht_angelegt.CSV" || name[0] == '.')
+                            name == "Nicht_angelegt.CSV" || name[0] == '.' ||
+                            IsMark(name, "_uebergabe.marke"))
                     << name;
             }
         }
@@ -143,6 +145,17 @@ protected:
         EXPECT_EQ(merged, 1) << "record files moved out of the output folder";
         EXPECT_EQ(ReadBytes(root / "Ausgabe" / "Nicht_angelegt.CSV"), done.side);
         EXPECT_EQ(ReadBytes(root / "Ausgabe" / "__temp.txt"), done.rewind);
+        // The hand-off's marks went with the steps they stood for.
+        for (const char* folder : {"Sicherung", "Ausgabe"})
+            for (const auto& entry : fs::directory_iterator(root / folder))
+                EXPECT_EQ(entry.path().filename().string().find(".marke"), std::string::npos)
+                    << entry.path().filename().string();
+    }
+
+    // A mark of the hand-off, or the scratch file a kill left of one.
+    static bool IsMark(const std::string& name, const std::string& mark)
+    {
+        return name == mark || name == mark + ".neu";
     }
 
     // The cycle without a crash: the files every other run must end with.

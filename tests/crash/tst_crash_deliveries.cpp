@@ -122,6 +122,9 @@ protected:
             "~Inventur(_[1-9][0-9]*)?\\.txt\\.[1-9][0-9]*\\.uebergabe");
         static const std::regex mergedName("Inventur(_[1-9][0-9]*)*\\.txt");
         static const std::regex backupCopyName("~[0-9]{16}(_[1-9][0-9]*)?\\.txt");
+        // The marks of a hand-off that a kill broke off.
+        static const std::regex handOverMark("_uebergabe\\.marke(\\.neu)?");
+        static const std::regex fetchMark("_abholung_[12]\\.marke(\\.neu)?");
         const auto whole = [&](const fs::path& path) {
             const int d = DeliveryOf(Read(path).value_or(""));
             EXPECT_TRUE(d >= 1 && d <= delivered_) << path << " is no whole record file";
@@ -139,7 +142,8 @@ protected:
                 ++account.claimed[whole(entry.path())];
             else
                 EXPECT_TRUE(name == "_temp.txt" || name == "__temp.txt" ||
-                            name == "Nicht_angelegt.CSV" || name[0] == '.')
+                            name == "Nicht_angelegt.CSV" || name[0] == '.' ||
+                            std::regex_match(name, handOverMark))
                     << "output folder: " << name;
         }
         for (const auto& entry : fs::directory_iterator(root_ / "Sicherung")) {
@@ -149,7 +153,7 @@ protected:
             else if (std::regex_match(name, backupCopyName))
                 whole(entry.path());
             else
-                EXPECT_TRUE(name[0] == '.' ||
+                EXPECT_TRUE(name[0] == '.' || std::regex_match(name, fetchMark) ||
                             (name.size() > 5 && name.substr(name.size() - 5) == ".part"))
                     << "backup folder: " << name;
         }
@@ -299,6 +303,78 @@ TEST_F(Deliveries, TwoDevicesAndAWaitingCopyKilledBeforeEveryStep)
             EXPECT_EQ(account.merged.count(d) ? account.merged.at(d) : 0, 1) << "delivery " << d;
             EXPECT_EQ(exports_[d], 1) << "delivery " << d;
         }
+        if (HasFailure()) return;
+        fs::remove_all(root_);
+    }
+}
+
+// Two genuine deliveries with the same bytes (an article counted once, the same way,
+// twice): R1 and R2 wait and the device delivers R1 again. The cycle is killed before
+// each of its steps in turn (and between the transfer and the merge), then the
+// program runs until nothing waits: R1, R2 and R1 again are merged, each exactly once
+// and in that order, so the export ends on R1 - never on R2 with the second R1 taken
+// for a delivery fetched again.
+TEST_F(Deliveries, EqualBytesDeliveredAgainKilledBeforeEveryStep)
+{
+    const auto setUp = [this](const std::string& name) {
+        Prepare({}, name);
+        testsupport::WriteBytes(root_ / "Ausgabe" / "~Inventur.txt", Records(1));
+        testsupport::WriteBytes(root_ / "Ausgabe" / "~Inventur_2.txt", Records(2));
+        testsupport::WriteBytes(DeviceFolder(1) / "~Inventur.txt", Records(1));
+    };
+    // The deliveries the backup folder holds as merged, in the order of their numbers.
+    const auto mergedInOrder = [this] {
+        static const std::regex merged("Inventur(?:_([1-9][0-9]*))?\\.txt");
+        std::map<int, int> byNumber;
+        for (const auto& entry : fs::directory_iterator(root_ / "Sicherung")) {
+            const std::string name = entry.path().filename().string();
+            std::smatch m;
+            if (std::regex_match(name, m, merged))
+                byNumber[m[1].matched ? std::stoi(m[1]) : 1] =
+                    DeliveryOf(Read(entry.path()).value_or(""));
+        }
+        std::vector<int> order;
+        for (const auto& [number, delivery] : byNumber)
+            order.push_back(delivery);
+        return order;
+    };
+    setUp("sauber");
+    const crashtest::Outcome clean = crashtest::RunCycle(root_);
+    ASSERT_EQ(clean.status, 0);
+    const long steps = std::stol(clean.out);
+    ASSERT_GT(steps, 10);
+    for (long k = 0; k <= steps; ++k) {
+        SCOPED_TRACE(k == 0 ? std::string("killed between the transfer and the merge")
+                            : "killed before step " + std::to_string(k) + " of " +
+                                  std::to_string(steps));
+        setUp("k" + std::to_string(k));
+        const crashtest::Outcome killed = crashtest::RunCycle(
+            root_, {k == 0 ? "MORVEK_ABSTURZ_VOR_ABGLEICH=1"
+                           : "MORVEK_ABSTURZ_BEI_SCHRITT=" + std::to_string(k)});
+        ASSERT_TRUE(killed.killed);
+        // The deliveries the export file took, in the order the cycles left it, each
+        // change once (0: the old export file, -1: no whole merged list).
+        std::vector<int> exports = {0};
+        const auto note = [&] {
+            const std::string now = Read(root_ / "export.csv").value_or("(fehlt)");
+            int d = now == kOldExport ? 0 : -1;
+            for (int k = 1; k <= 2; ++k)
+                if (now == ExportOf(k, kMaxDeliveries)) d = k;
+            if (d != exports.back()) exports.push_back(d);
+        };
+        note();
+        for (int cycle = 0; cycle < 6; ++cycle) {
+            ASSERT_EQ(crashtest::RunCycle(root_).status, 0);
+            note();
+        }
+        EXPECT_FALSE(fs::exists(DeviceFolder(1) / "~Inventur.txt"));
+        for (const auto& entry : fs::directory_iterator(root_ / "Ausgabe")) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "_temp.txt" || name == "__temp.txt" || name == "Nicht_angelegt.CSV")
+                << "output folder: " << name;
+        }
+        EXPECT_EQ(mergedInOrder(), (std::vector<int>{1, 2, 1}));
+        EXPECT_EQ(exports, (std::vector<int>{0, 1, 2, 1}));
         if (HasFailure()) return;
         fs::remove_all(root_);
     }

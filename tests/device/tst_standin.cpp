@@ -159,8 +159,9 @@ TEST_F(StandInTransfer, NamesOfBackupAndWorkingCopy)
 // Two devices within one second, with copies of earlier cycles still waiting.
 // Nothing replaces a backup copy; every working copy matches "~*.txt". With the merge
 // on, no waiting copy is replaced: each delivery takes the number after the highest
-// one that waits, so the numbers give the order of delivery. In device-only mode the
-// first copy of a cycle replaces the one under the record file's own name.
+// one that waits, so the numbers give the order of delivery. In device-only mode each
+// device's copy replaces the one of an earlier cycle: the first under the record
+// file's own name, the second under "_2".
 TEST_F(StandInTransfer, TwoDevicesInOneSecondKeepEveryCopy)
 {
     struct Row {
@@ -171,7 +172,7 @@ TEST_F(StandInTransfer, TwoDevicesInOneSecondKeepEveryCopy)
     };
     const Row rows[] = {
         {false, "~Inventur_3.txt", "~Inventur_4.txt", "~Inventur_5.txt"},
-        {true, "~Inventur.txt", "~Inventur_3.txt", "~Inventur.txt"},
+        {true, "~Inventur.txt", "~Inventur_2.txt", "~Inventur.txt"},
     };
     const std::string stamp = kFixedStamp;
     for (const Row& row : rows) {
@@ -193,12 +194,12 @@ TEST_F(StandInTransfer, TwoDevicesInOneSecondKeepEveryCopy)
         EXPECT_EQ(ReadBytes(backup / ("~" + stamp + "_2.txt")), Fixture("device/Inventur_A.txt"));
         EXPECT_EQ(ReadBytes(backup / ("~" + stamp + "_3.txt")), Fixture("device/Inventur_B.txt"));
         EXPECT_EQ(ReadBytes(output / row.first), Fixture("device/Inventur_A.txt"));
-        EXPECT_EQ(ReadBytes(output / "~Inventur_2.txt"), "not yet merged\n");
         EXPECT_EQ(ReadBytes(output / row.second), Fixture("device/Inventur_B.txt"));
         if (!row.deviceOnly) {
+            EXPECT_EQ(ReadBytes(output / "~Inventur_2.txt"), "not yet merged\n");
             EXPECT_EQ(ReadBytes(output / "~Inventur.txt"), "earlier cycle\n");
         }
-        EXPECT_EQ(Names(output).size(), row.deviceOnly ? 3u : 4u);
+        EXPECT_EQ(Names(output).size(), row.deviceOnly ? 2u : 4u);
 
         WriteBytes(first / "Daten" / "~Inventur.txt", "next cycle\n");
         Run();

@@ -4,7 +4,7 @@
 
 #include "device/Transfer.h"
 #include "device/TransferCheck.h"
-#include "device/WorkingCopy.h"
+#include "handoff/Delivery.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/files.h"
 
@@ -26,6 +26,7 @@ public:
     std::vector<std::int32_t> handles; // per device number - 1
     std::string fetchContent = "4711;1\n";
     std::int32_t fetchResult = 1;
+    bool fetchWritesOnFailure = false; // a failed fetch writes the PC file all the same
     bool fetchWritesPartOnly = false; // writes half the content, then fails or throws
     std::string throwIn;              // "Fetch", "Remove" or "Send": throws there...
     std::int32_t throwForHandle = 0;  // ...for this handle
@@ -53,7 +54,8 @@ public:
             return 0;
         }
         MaybeThrow("Fetch", handle);
-        if (fetchResult != 0) WriteBytes(fs::path(AnsiToUtf8(pcPath)), fetchContent);
+        if (fetchResult != 0 || fetchWritesOnFailure)
+            WriteBytes(fs::path(AnsiToUtf8(pcPath)), fetchContent);
         return fetchResult;
     }
     std::int32_t Remove(std::int32_t handle, const char*) override
@@ -451,27 +453,114 @@ TEST_F(FakeTransfer, NoWorkingCopyNoRemoval)
     }
 }
 
-// The device still holds a record file whose working copy waits already (the
-// program ended before the device was emptied): it is emptied now, without a second
-// working copy. A waiting copy with other records is kept, and the new one takes the
-// next number.
+// The program ended after the working copy was made but before the device's removal
+// returned: the device's mark still stands, and the device delivers the same bytes
+// again. It is emptied now, without a second working copy; the mark goes.
 TEST_F(FakeTransfer, DeliveryFetchedAgainIsNotCopiedTwice)
 {
     fake.count = 1;
     fake.handles = {5};
+    const AnsiString backup = ToAnsi(settings.Sicherungspfad), output = ToAnsi(settings.Ausgabepfad);
     WriteBytes(dir.path() / "Ausgabe" / "~Inventur.txt", "1;1\n");
     WriteBytes(dir.path() / "Ausgabe" / "~Inventur_2.txt", fake.fetchContent);
+    WriteBytes(dir.path() / "fetched.txt", fake.fetchContent);
+    const handoff::FetchMark mark{backup, 1, "\\Daten\\~Inventur.txt"};
+    ASSERT_TRUE(handoff::MarkFetch(mark, output + "~Inventur_2.txt",
+                                   ToAnsi(Text(dir.path(), "/fetched.txt"))));
     Run();
     EXPECT_EQ(std::count(log.begin(), log.end(), "Remove \\Daten\\~Inventur.txt"), 1);
     EXPECT_EQ(Names(dir.path() / "Ausgabe"),
               (std::vector<std::string>{"~Inventur.txt", "~Inventur_2.txt"}));
+    // The mark went with the removal: the backup copy of the fetch is all that stays.
+    EXPECT_EQ(Names(dir.path() / "Sicherung").size(), 1u);
 
-    fake.fetchContent = "2;2\n";
+    // The device delivers the same bytes again, as a new delivery: merged.
     Run();
-    EXPECT_EQ(ReadBytes(dir.path() / "Ausgabe" / "~Inventur_3.txt"), "2;2\n");
-    EXPECT_EQ(ReadBytes(dir.path() / "Ausgabe" / "~Inventur.txt"), "1;1\n");
+    EXPECT_EQ(ReadBytes(dir.path() / "Ausgabe" / "~Inventur_3.txt"), fake.fetchContent);
     EXPECT_EQ(std::count(log.begin(), log.end(), "Remove \\Daten\\~Inventur.txt"), 2);
     EXPECT_TRUE(host.messages.empty());
+}
+
+// Two genuine deliveries may hold the same bytes (one article counted twice): without
+// the device's mark a fetched file is a new delivery whatever waits already, and it
+// gets a working copy of its own after the ones that wait.
+TEST_F(FakeTransfer, EqualBytesAreANewDelivery)
+{
+    fake.count = 1;
+    fake.handles = {5};
+    fake.fetchContent = "4711;1\r\n";
+    WriteBytes(dir.path() / "Ausgabe" / "~Inventur.txt", "4711;1\r\n");
+    WriteBytes(dir.path() / "Ausgabe" / "~Inventur_2.txt", "4712;3\r\n");
+    Run();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Remove \\Daten\\~Inventur.txt"), 1);
+    EXPECT_EQ(ReadBytes(dir.path() / "Ausgabe" / "~Inventur_3.txt"), "4711;1\r\n");
+    // No mark stays behind a removal that returned.
+    for (const std::string& name : Names(dir.path() / "Sicherung"))
+        EXPECT_EQ(name.find("marke"), std::string::npos) << name;
+}
+
+// Device-only mode with two devices: every cycle's copies replace the ones before;
+// the output folder does not fill up cycle after cycle.
+TEST_F(FakeTransfer, DeviceOnlyModeKeepsOneCopyPerDevice)
+{
+    fake.count = 2;
+    fake.handles = {5, 6};
+    settings.Nur_Geraet = true;
+    for (int cycle = 1; cycle <= 5; ++cycle) {
+        fake.fetchContent = std::to_string(cycle) + ";1\r\n";
+        Run();
+    }
+    EXPECT_EQ(Names(dir.path() / "Ausgabe"),
+              (std::vector<std::string>{"~Inventur.txt", "~Inventur_2.txt"}));
+    EXPECT_EQ(ReadBytes(dir.path() / "Ausgabe" / "~Inventur.txt"), "5;1\r\n");
+    EXPECT_EQ(ReadBytes(dir.path() / "Ausgabe" / "~Inventur_2.txt"), "5;1\r\n");
+}
+
+// The library reports a fetch as failed (0) while a file with bytes arrived: the
+// device keeps its record file, and the site is told once per device and program
+// run, naming the device and the value.
+TEST_F(FakeTransfer, FetchReportedFailedWhileTheFileArrivedIsSaidOnce)
+{
+    fake.count = 2;
+    fake.handles = {5, 6};
+    fake.fetchResult = 0;
+    fake.fetchWritesOnFailure = true;
+    settings.Source_Datei = u"\\Daten\\~Null.txt"; // a device path of this test alone
+    Run();
+    Run();
+    const auto said = [](int device) {
+        return u"Gerät " + FromUtf8(std::to_string(device)) +
+               u": die Gerätebibliothek meldet beim Abholen der Datei \\Daten\\~Null.txt den "
+               u"Wert 0 (fehlgeschlagen), obwohl Daten ankamen. Die Datei bleibt im Gerät und "
+               u"wird nicht abgeglichen!";
+    };
+    EXPECT_EQ(host.messages, (std::vector<String>{said(1), said(2)}));
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.rfind("Remove", 0) == 0; }),
+              0);
+    EXPECT_TRUE(Names(dir.path() / "Ausgabe").empty());
+    EXPECT_TRUE(Names(dir.path() / "Sicherung").empty());
+
+    // An empty file is no delivery to speak of: nothing said.
+    host.messages.clear();
+    fake.fetchContent.clear();
+    settings.Source_Datei = u"\\Daten\\~Leer.txt";
+    Run();
+    EXPECT_TRUE(host.messages.empty());
+}
+
+// A name the program did not make, numbered past the range, is passed over: the next
+// working copy takes the record file's own name and the numbering goes on from there.
+TEST_F(FakeTransfer, NamesPastTheRangeArePassedOver)
+{
+    fake.count = 1;
+    fake.handles = {5};
+    WriteBytes(dir.path() / "Ausgabe" / "~Inventur_999999999.txt", "9;9\r\n");
+    Run();
+    Run();
+    EXPECT_EQ(Names(dir.path() / "Ausgabe"),
+              (std::vector<std::string>{"~Inventur.txt", "~Inventur_2.txt",
+                                        "~Inventur_999999999.txt"}));
 }
 
 // What a crash in the middle of a transfer left: a fetch's part file in the backup
@@ -535,33 +624,6 @@ TEST(TransferStamp, FromTheFieldsInTheGermanLayout)
     };
     for (const auto& c : cases)
         EXPECT_EQ(TransferStamp(c.now), c.stamp);
-}
-
-TEST(CopyNumber, TheNumbersOfTheCopiesOfARecordFile)
-{
-    struct Case {
-        const char* name;
-        const char* plain;
-        int number;
-    };
-    const Case cases[] = {
-        {"~Inventur.txt", "~Inventur.txt", 1},
-        {"~Inventur_2.txt", "~Inventur.txt", 2},
-        {"~Inventur_12.txt", "~Inventur.txt", 12},
-        {"~Inventur.txt.1.uebergabe", "~Inventur.txt", 1}, // on its way to the backup folder
-        {"~Inventur_3.txt.3.uebergabe", "~Inventur.txt", 3},
-        {"~Inventur_02.txt", "~Inventur.txt", 0},
-        {"~Inventur_1.txt", "~Inventur.txt", 0},
-        {"~Inventur_2.txtx", "~Inventur.txt", 0},
-        {"~Inventurx.txt", "~Inventur.txt", 0},
-        {".~Inventur.txt.Ab12Cd", "~Inventur.txt", 0},
-        {"~Lager.txt", "~Inventur.txt", 0},
-        {"~Inventur_2_2.txt", "~Inventur_2.txt", 2},
-        {"~Inventur_2.txt", "~Inventur_2.txt", 1},
-        {"Inventur_4", "Inventur", 4},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(transfer::CopyNumber(c.name, c.plain), c.number) << c.name << " " << c.plain;
 }
 
 TEST(DeviceFileName, AfterTheLastBackslashOnly)

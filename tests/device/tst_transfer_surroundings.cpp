@@ -120,7 +120,18 @@ TEST_F(TransferSurroundings, StandInDeviceKeepsOrBackupHoldsTheRecordFile)
         if (row.readOnly) ::chmod(readOnly.c_str(), 0755);
         if (!ran) GTEST_SKIP() << "the restriction cannot be had here: " << why;
 
-        EXPECT_TRUE(messages.empty()); // the results of fetch and copy are not examined
+        // A fetch broken off by the full disk is reported as failed by the library with
+        // part of the file written: said, since a site whose library reported success
+        // with 0 would see the same; the device keeps its record file either way.
+        if (row.limit > 0) {
+            EXPECT_EQ(messages, std::vector<std::string>{
+                                    "Gerät 1: die Gerätebibliothek meldet beim Abholen der "
+                                    "Datei \\Daten\\~Inventur.txt den Wert 0 (fehlgeschlagen), "
+                                    "obwohl Daten ankamen. Die Datei bleibt im Gerät und wird "
+                                    "nicht abgeglichen!"});
+        } else {
+            EXPECT_TRUE(messages.empty());
+        }
         EXPECT_EQ(ReadBytes(onDevice), row.fetched ? std::optional<std::string>() : records);
         EXPECT_EQ(Holding(backup, records), row.fetched ? 1 : 0);
         EXPECT_TRUE(Names(output).empty()) << "no working copy, not even a part of one";

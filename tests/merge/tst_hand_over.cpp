@@ -1,10 +1,13 @@
 // The hand-over after a merge, and a run that finds one a crash broke off: a record
-// file claimed under "~<name>.<n>.uebergabe". The run finishes it - the export file
-// takes the merge output while that still stands, the record file goes to its place
-// in the backup folder - and merges nothing else; nothing is merged twice.
+// file claimed under "~<name>.<n>.uebergabe", named by the hand-over's mark. The run
+// finishes it - the export file takes the merge output while that still stands with
+// the mark's digest, the record file goes to its place in the backup folder - and
+// merges nothing else; nothing is merged twice. A claimed name without the mark is
+// not the program's: it stays, and the run says so once.
 // What a move across file systems or a crash leaves beside its target goes as well.
 #include "MergeTestSupport.h"
 
+#include "handoff/HandOver.h"
 #include "merge/MergeRun.h"
 #include "platform/core/codepage.h"
 
@@ -21,6 +24,15 @@ const std::string kRecord = "B;5\r\nA;3\r\n";
 const std::string kMerged = "A;3\r\nB;5\r\n";
 const std::string kExport = "alter Export\r\n";
 
+// The mark the hand-over of `claim` left before its claim, with the merge output
+// that stood then (merged) or without one.
+void LeaveMark(const Scratch& d, const std::string& claim, bool merged)
+{
+    const handoff::HandOverPaths paths{d.OutPrefix(), d.Bak().string(),
+                                       (d.Root() / "export.csv").string()};
+    ASSERT_TRUE(handoff::MarkHandOver(paths, claim, merged));
+}
+
 TEST(HandOver, FinishesWhatACrashBrokeOff)
 {
     struct Row {
@@ -34,18 +46,22 @@ TEST(HandOver, FinishesWhatACrashBrokeOff)
          [](const Scratch& d) {
              WriteBytes(d.Out("~Daten.txt.1.uebergabe"), kRecord);
              WriteBytes(d.Out("_temp.txt"), kMerged);
+             LeaveMark(d, "~Daten.txt.1.uebergabe", true);
          },
          kMerged, {{"Daten.txt", kRecord}}},
         {"claimed, the export file replaced already",
          [](const Scratch& d) {
              WriteBytes(d.Out("~Daten.txt.1.uebergabe"), kRecord);
-             WriteBytes(d.Root() / "export.csv", kMerged);
+             WriteBytes(d.Out("_temp.txt"), kMerged);
+             LeaveMark(d, "~Daten.txt.1.uebergabe", true);
+             fs::rename(d.Out("_temp.txt"), d.Root() / "export.csv");
          },
          kMerged, {{"Daten.txt", kRecord}}},
         // Killed between the copy into the backup folder and the removal of the source.
         {"claimed, the move across file systems copied it already",
          [](const Scratch& d) {
              WriteBytes(d.Out("~Daten.txt.1.uebergabe"), kRecord);
+             LeaveMark(d, "~Daten.txt.1.uebergabe", false);
              WriteBytes(d.Bak("Daten.txt"), kRecord);
              WriteBytes(d.Root() / "export.csv", kMerged);
          },
@@ -53,17 +69,20 @@ TEST(HandOver, FinishesWhatACrashBrokeOff)
         {"claimed, its place in the backup folder taken by another file",
          [](const Scratch& d) {
              WriteBytes(d.Out("~Daten.txt.1.uebergabe"), kRecord);
+             LeaveMark(d, "~Daten.txt.1.uebergabe", false);
              WriteBytes(d.Bak("Daten.txt"), "anders\r\n");
          },
          kExport, {{"Daten.txt", "anders\r\n"}, {"Daten_2.txt", kRecord}}},
+        // A numbered copy's place is numbered from its unnumbered name.
         {"claimed for the third place of its name",
          [](const Scratch& d) {
              WriteBytes(d.Out("~Daten_2.txt.3.uebergabe"), kRecord);
-             WriteBytes(d.Bak("Daten_2.txt"), "eins\r\n");
-             WriteBytes(d.Bak("Daten_2_2.txt"), "zwei\r\n");
+             LeaveMark(d, "~Daten_2.txt.3.uebergabe", false);
+             WriteBytes(d.Bak("Daten.txt"), "eins\r\n");
+             WriteBytes(d.Bak("Daten_2.txt"), "zwei\r\n");
          },
          kExport,
-         {{"Daten_2.txt", "eins\r\n"}, {"Daten_2_2.txt", "zwei\r\n"}, {"Daten_2_3.txt", kRecord}}},
+         {{"Daten.txt", "eins\r\n"}, {"Daten_2.txt", "zwei\r\n"}, {"Daten_3.txt", kRecord}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -104,6 +123,7 @@ TEST(HandOver, ClaimedRecordFileWaitsAgainWhenTheExportFails)
     WriteBytes(dir.Root() / "export.csv", kExport);
     WriteBytes(dir.Out("~Daten.txt.1.uebergabe"), kRecord);
     WriteBytes(dir.Out("_temp.txt"), kMerged);
+    LeaveMark(dir, "~Daten.txt.1.uebergabe", true);
     TStringList keys, quantities;
     RecordingHost host;
     {
@@ -143,6 +163,39 @@ TEST(HandOver, StaleMergeOutputGoesBeforeARecordFileWithoutMerge)
     EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), kExport);
     EXPECT_EQ(ReadBytes(dir.Bak("Daten.txt")), "");
     EXPECT_FALSE(fs::exists(dir.Out("_temp.txt")));
+}
+
+// Names the program did not make: a planted claimed name, and a merge output beside
+// it, never reach the backup folder or the export file; the run says so once and
+// merges the copies that wait as if they were not there.
+TEST(HandOver, ForeignClaimedNameIsLeftAloneAndSaidOnce)
+{
+    Scratch dir;
+    WriteBytes(dir.Root() / "master.csv", kMaster);
+    WriteBytes(dir.Root() / "export.csv", kExport);
+    WriteBytes(dir.Out("~x.txt.1.uebergabe"), "A;100\r\n");
+    WriteBytes(dir.Out("_temp.txt"), "fremd\r\n");
+    TStringList keys, quantities;
+    RecordingHost host;
+    RunMerge(dir.Settings(), keys, quantities, host);
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"Die Datei " + dir.Out("~x.txt.1.uebergabe").string() +
+                                       " trägt den Namen einer Übergabe, stammt aber nicht aus "
+                                       "einem Abgleich dieses Programms. Sie bleibt unverändert "
+                                       "im Ausgabe-Pfad liegen."});
+    EXPECT_EQ(host.closes, 0);
+    EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), kExport);
+    EXPECT_TRUE(fs::is_empty(dir.Bak()));
+    EXPECT_EQ(ReadBytes(dir.Out("~x.txt.1.uebergabe")), "A;100\r\n");
+
+    // A record file delivered now is merged, with a merge output of its own.
+    WriteBytes(dir.Out("~Daten.txt"), kRecord);
+    host.messages.clear();
+    RunMerge(dir.Settings(), keys, quantities, host);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), kMerged);
+    EXPECT_EQ(ReadBytes(dir.Bak("Daten.txt")), kRecord);
+    EXPECT_EQ(ReadBytes(dir.Out("~x.txt.1.uebergabe")), "A;100\r\n");
 }
 
 // What a crash in the middle of a copy leaves beside its target (the copy's scratch

@@ -279,61 +279,15 @@ TEST_F(Files, CreateNewFailsOnAFolderAndOnAHeldFile)
     EXPECT_FALSE(file.Open("", TFile::Mode::CreateNew));
 }
 
-TEST_F(Files, NumberedAndFreeNames)
+// Anything under a name takes it: a file, a folder, a link that leads nowhere.
+TEST_F(Files, NameTakenByAnyEntry)
 {
-    const std::pair<const char*, const char*> numbered[] = {
-        {"bak/Inventur.txt", "bak/Inventur_2.txt"},
-        {"bak/Inventur", "bak/Inventur_2"},
-        {"a.b/Inventur", "a.b/Inventur_2"},
-        {"bak/.txt", "bak/.txt_2"},
-        {"a.tar.gz", "a.tar_2.gz"},
-        {"C:\\Sich\\a.txt", "C:\\Sich\\a_2.txt"},
-    };
-    for (const auto& [path, expected] : numbered)
-        EXPECT_EQ(plat::NumberedName(path, 2), expected) << path;
-
-    EXPECT_EQ(plat::FreeName(Path("a.txt")), Path("a.txt"));
     Write("a.txt", "x");
     fs::create_directory(Path("a_2.txt"));
     fs::create_symlink(Path("nowhere"), Path("a_3.txt"));
-    EXPECT_TRUE(plat::NameTaken(Path("a_3.txt")));
+    for (const char* name : {"a.txt", "a_2.txt", "a_3.txt"})
+        EXPECT_TRUE(plat::NameTaken(Path(name))) << name;
     EXPECT_FALSE(plat::NameTaken(Path("a_4.txt")));
-    EXPECT_EQ(plat::FreeName(Path("a.txt")), Path("a_4.txt"));
-}
-
-// UnnumberedName takes back what NumberedName put in, and nothing else.
-TEST_F(Files, UnnumberedNames)
-{
-    struct Row {
-        const char* path;
-        const char* plain;
-        int n;
-    };
-    const Row rows[] = {
-        {"bak/Inventur_2.txt", "bak/Inventur.txt", 2},
-        {"bak/~Inventur_10.txt", "bak/~Inventur.txt", 10},
-        {"bak/Inventur_2", "bak/Inventur", 2},
-        {"a.tar_3.gz", "a.tar.gz", 3},
-        {"~Inventur_2_3.txt", "~Inventur_2.txt", 3},
-        {"C:\\Sich\\a_2.txt", "C:\\Sich\\a.txt", 2},
-        {"bak/Inventur.txt", "bak/Inventur.txt", 1},
-        {"bak/Inventur_1.txt", "bak/Inventur_1.txt", 1},
-        {"bak/Inventur_0.txt", "bak/Inventur_0.txt", 1},
-        {"bak/Inventur_02.txt", "bak/Inventur_02.txt", 1},
-        {"bak/Inventur_.txt", "bak/Inventur_.txt", 1},
-        {"bak/Inventur_2a.txt", "bak/Inventur_2a.txt", 1},
-        {"a_2.b/Inventur.txt", "a_2.b/Inventur.txt", 1},
-        {"bak/.txt_2", "bak/.txt", 2},
-        {"bak/_2.txt", "bak/_2.txt", 1},
-    };
-    for (const Row& row : rows) {
-        int n = 0;
-        EXPECT_EQ(plat::UnnumberedName(row.path, n), row.plain) << row.path;
-        EXPECT_EQ(n, row.n) << row.path;
-        if (row.n > 1) {
-            EXPECT_EQ(plat::NumberedName(row.plain, row.n), row.path);
-        }
-    }
 }
 
 TEST_F(Files, MoveNeverReplaces)

@@ -277,8 +277,6 @@ TEST_F(FilesWin, NameTakenByAnythingUnderTheName)
     EXPECT_FALSE(plat::NameTaken(P("b.txt")));
     EXPECT_FALSE(plat::NameTaken(P("fehlt\\b.txt")));
     EXPECT_FALSE(plat::NameTaken(""));
-    // The next free name of a held file.
-    EXPECT_EQ(plat::FreeName(P("a.txt")), P("a_2.txt"));
 }
 
 } // namespace
