@@ -1,6 +1,7 @@
 // The master list merge: brings the record quantities into the master list.
 #pragma once
 
+#include "merge/MergePaths.h"
 #include "merge/MergeSettings.h"
 #include "platform/core/classes.h"
 #include "platform/core/types.h"
@@ -12,15 +13,6 @@ enum class MergeOutcome {
     NothingToMerge, // the key list is empty: no file was opened, created or written
     Failed          // a failure message was shown and the main window closed
 };
-
-// The paths of one merge, each built from the output folder text as a prefix.
-struct MergePaths {
-    AnsiString master; // the CSV_Datei text
-    AnsiString output; // the merge output "_temp.txt"
-    AnsiString rewind; // the rewind copy "__temp.txt"
-    AnsiString side;   // the side file "Nicht_angelegt.CSV"
-};
-MergePaths MakeMergePaths(const AnsiPaths& paths);
 
 // A master list of at least this many bytes is indexed in two halves on two threads.
 inline constexpr std::int64_t kSplitIndexFrom = std::int64_t{4} << 20;
