@@ -14,18 +14,6 @@ enum class MergeOutcome {
     Failed          // a failure message was shown and the main window closed
 };
 
-// A master list of at least this many bytes is indexed in two halves on two threads.
-inline constexpr std::int64_t kSplitIndexFrom = std::int64_t{4} << 20;
-
-namespace testing {
-// Sets that size (kSplitIndexFrom unless set; 0 splits every list that has a line
-// end past its middle).
-void SetSplitIndexFrom(std::int64_t bytes);
-// Makes the indexing of the master list fail to allocate (std::bad_alloc) at its
-// first line that starts at or after offset; -1 switches that off.
-void FailIndexAllocationAt(std::int64_t offset);
-} // namespace testing
-
 } // namespace merge
 
 // Merges Schluessel_Liste / Mengen_Liste into the master CSV (paths.master), writing
