@@ -18,8 +18,7 @@ inline constexpr std::int64_t kSplitIndexFrom = std::int64_t{4} << 20;
 // `indexed` the digests of the bytes read: of the whole list in the first, or of the
 // two halves. False when the list could not be read; anything else that keeps the
 // index from being built (a failure to allocate) is thrown.
-bool IndexMasterList(InputFile& in, KeyPlan& plan, std::uint64_t& split,
-                     ByteDigest (&indexed)[2]);
+bool IndexMasterList(InputFile& in, KeyPlan& plan, std::uint64_t& split, ByteDigest (&indexed)[2]);
 
 namespace testing {
 // Sets that size (kSplitIndexFrom unless set; 0 splits every list that has a line
