@@ -3,19 +3,13 @@
 
 #include "platform/core/types.h"
 
-// The user's regional settings. Read once at program start (LoadRegionalSettings);
-// tests assign fields directly.
+// The user's regional settings. Read once at program start (LoadRegionalSettings,
+// platform/locale/locale.h); tests assign fields directly.
 struct TFormatSettings {
     char16_t DecimalSeparator = u'.';
 };
 
 TFormatSettings& FormatSettings();
-
-// Fills FormatSettings() from the user's locale: its decimal separator. Linux: the
-// locale LC_ALL, else LC_NUMERIC, else LANG names, with the locale data of Qt;
-// standard error says which separator holds when none can be determined. Windows:
-// the user's settings.
-void LoadRegionalSettings();
 
 // Text to number: optional blanks, optional sign, decimal digits with at most one
 // regional decimal separator, optional exponent ("E"/"e", optional sign, digits),

@@ -1,6 +1,7 @@
 // Linux: the regional settings from the locale the POSIX variables name, with Qt's
 // locale data, whether or not the C library has that locale generated.
 #include "platform/core/sysutils.h"
+#include "platform/locale/locale.h"
 
 #include <gtest/gtest.h>
 

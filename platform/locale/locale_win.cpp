@@ -1,6 +1,7 @@
 // Regional settings from the user's locale on Windows (GetLocaleInfoEx).
-#include "platform/core/sysutils.h"
+#include "platform/locale/locale.h"
 
+#include "platform/core/sysutils.h"
 #include "platform/core/win/text_win.h"
 #include "platform/core/win/win32.h"
 

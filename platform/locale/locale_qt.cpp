@@ -2,6 +2,8 @@
 // with the locale data Qt carries (CLDR): a locale the C library has not been
 // generated for on this machine (de_AT before locale-gen) has its decimal comma all
 // the same.
+#include "platform/locale/locale.h"
+
 #include "platform/core/codepage.h"
 #include "platform/core/sysutils.h"
 
