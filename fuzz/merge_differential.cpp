@@ -10,6 +10,7 @@
 #include "FuzzScratch.h"
 
 #include "../tests/merge/ReferenceMerge.h"
+#include "merge/MasterIndex.h"
 #include "merge/MasterMerge.h"
 #include "merge/RecordFile.h"
 #include "platform/core/codepage.h"

@@ -125,7 +125,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(&bits, data, std::min(size, sizeof bits));
     for (const bool german : {true, false}) {
         FormatSettings().DecimalSeparator = german ? u',' : u'.';
-        FormatSettings().ThousandSeparator = german ? u'.' : u',';
         const char16_t sep = FormatSettings().DecimalSeparator;
         CheckTextToNumber(text, sep);
         CheckNumberToText(bits, sep);

@@ -8,19 +8,14 @@
 
 #include "merge/ByteDigest.h"
 #include "merge/KeyPlan.h"
-#include "merge/LineSplitter.h"
+#include "merge/MasterIndex.h"
 #include "merge/MergeFiles.h"
 #include "merge/Messages.h"
 #include "platform/core/files.h"
 #include "platform/core/semaphore.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cstring>
-#include <exception>
 #include <functional>
-#include <limits>
-#include <new>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -28,15 +23,6 @@
 namespace {
 
 using namespace merge;
-
-std::int64_t splitIndexFrom = kSplitIndexFrom;
-// Test seam: the indexing fails to allocate at the first line at or after this offset.
-std::atomic<std::uint64_t> failIndexAt{std::numeric_limits<std::uint64_t>::max()};
-
-void CheckInjectedAllocationFailure(std::uint64_t lineOffset, std::uint64_t failAt)
-{
-    if (lineOffset >= failAt) throw std::bad_alloc();
-}
 
 struct Stop {}; // the merge stops after its message has been shown
 
@@ -96,108 +82,12 @@ private:
     void IndexMaster()
     {
         try {
-            BuildIndex();
+            if (!IndexMasterList(in_, plan_, split_, indexed_)) Fail(ReadFailed(paths_.master));
         } catch (const Stop&) {
             throw;
         } catch (...) {
             Fail(ReadFailed(paths_.master));
         }
-    }
-
-    void BuildIndex()
-    {
-        const std::int64_t size = in_.Size();
-        const std::uint64_t split = size >= splitIndexFrom ? SplitPoint(size) : 0;
-        split_ = split;
-        if (split == 0) {
-            const std::uint64_t failAt = failIndexAt.load();
-            LineSplitter lines(
-                [&](char* buffer, std::size_t n) {
-                    const std::int64_t got = in_.ReadInto(buffer, n);
-                    if (got > 0) indexed_[0].Add(buffer, static_cast<std::size_t>(got));
-                    return got;
-                },
-                0, static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0)));
-            MasterLine line;
-            while (lines.Next(line)) {
-                CheckInjectedAllocationFailure(line.offset, failAt);
-                plan_.AddLine(line.content, line.offset);
-            }
-            if (in_.Failed()) Fail(ReadFailed(paths_.master));
-            return;
-        }
-        // Two halves at a line start, indexed side by side; the plan takes the
-        // second half's lines after the first half's. The other half's thread is
-        // joined however this half ends, and what it threw is thrown here.
-        Piece first, second;
-        std::exception_ptr otherFailed;
-        {
-            std::jthread other([&] {
-                try {
-                    IndexPiece(split, static_cast<std::uint64_t>(size), second);
-                } catch (...) {
-                    otherFailed = std::current_exception();
-                }
-            });
-            IndexPiece(0, split, first);
-        }
-        if (otherFailed) std::rethrow_exception(otherFailed);
-        if (first.failed || second.failed) Fail(ReadFailed(paths_.master));
-        indexed_[0] = first.digest;
-        indexed_[1] = second.digest;
-        plan_.ReserveLines(first.hits.size() + second.hits.size());
-        plan_.AddHits(first.hits, 0, first.lines);
-        plan_.AddHits(second.hits, first.lines, second.lines);
-    }
-
-    struct Piece {
-        std::vector<KeyPlan::Hit> hits;
-        std::uint64_t lines = 0;
-        bool failed = false;
-        ByteDigest digest; // of the bytes the piece was indexed from
-    };
-
-    // The first byte after a line feed at or after the middle (a line feed always
-    // ends a line, alone or after a CR); 0 when there is none in reach.
-    std::uint64_t SplitPoint(std::int64_t size) const
-    {
-        std::vector<char> window(static_cast<std::size_t>(std::min<std::int64_t>(size, 1 << 16)));
-        const auto middle = static_cast<std::uint64_t>(size / 2);
-        const std::int64_t got = in_.ReadAt(middle, window.data(), window.size());
-        if (got <= 0) return 0;
-        const void* lf = std::memchr(window.data(), '\n', static_cast<std::size_t>(got));
-        if (!lf) return 0;
-        const std::uint64_t split =
-            middle + static_cast<std::uint64_t>(static_cast<const char*>(lf) - window.data()) + 1;
-        return split < static_cast<std::uint64_t>(size) ? split : 0;
-    }
-
-    void IndexPiece(std::uint64_t begin, std::uint64_t end, Piece& piece) const
-    {
-        std::uint64_t pos = begin;
-        LineSplitter lines(
-            [&](char* buffer, std::size_t n) -> std::int64_t {
-                if (pos >= end) return 0;
-                const std::int64_t got = in_.ReadAt(
-                    pos, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(n, end - pos)));
-                if (got > 0) {
-                    pos += static_cast<std::uint64_t>(got);
-                    piece.digest.Add(buffer, static_cast<std::size_t>(got));
-                }
-                return got;
-            },
-            begin, end - begin);
-        MasterLine line;
-        KeyPlan::Hit hit;
-        const std::uint64_t failAt = failIndexAt.load();
-        piece.hits.reserve(plan_.DistinctKeys() / 2 + 16);
-        while (lines.Next(line)) {
-            CheckInjectedAllocationFailure(line.offset, failAt);
-            if (plan_.Classify(line.content, line.offset, piece.lines, hit))
-                piece.hits.push_back(std::move(hit));
-            ++piece.lines;
-        }
-        piece.failed = lines.Failed();
     }
 
     // The forward search would have renamed its merge output to "__temp.txt":
@@ -357,17 +247,6 @@ private:
 };
 
 } // namespace
-
-void merge::testing::SetSplitIndexFrom(std::int64_t bytes)
-{
-    splitIndexFrom = bytes;
-}
-
-void merge::testing::FailIndexAllocationAt(std::int64_t offset)
-{
-    failIndexAt =
-        offset < 0 ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(offset);
-}
 
 merge::MergeOutcome Stammliste_Abgleichen(char separator, const merge::MergePaths& paths,
                                           const MergeSettings& settings,

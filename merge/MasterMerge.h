@@ -1,6 +1,7 @@
 // The master list merge: brings the record quantities into the master list.
 #pragma once
 
+#include "merge/MergePaths.h"
 #include "merge/MergeSettings.h"
 #include "platform/core/classes.h"
 #include "platform/core/types.h"
@@ -12,27 +13,6 @@ enum class MergeOutcome {
     NothingToMerge, // the key list is empty: no file was opened, created or written
     Failed          // a failure message was shown and the main window closed
 };
-
-// The paths of one merge, each built from the output folder text as a prefix.
-struct MergePaths {
-    AnsiString master; // the CSV_Datei text
-    AnsiString output; // the merge output "_temp.txt"
-    AnsiString rewind; // the rewind copy "__temp.txt"
-    AnsiString side;   // the side file "Nicht_angelegt.CSV"
-};
-MergePaths MakeMergePaths(const AnsiPaths& paths);
-
-// A master list of at least this many bytes is indexed in two halves on two threads.
-inline constexpr std::int64_t kSplitIndexFrom = std::int64_t{4} << 20;
-
-namespace testing {
-// Sets that size (kSplitIndexFrom unless set; 0 splits every list that has a line
-// end past its middle).
-void SetSplitIndexFrom(std::int64_t bytes);
-// Makes the indexing of the master list fail to allocate (std::bad_alloc) at its
-// first line that starts at or after offset; -1 switches that off.
-void FailIndexAllocationAt(std::int64_t offset);
-} // namespace testing
 
 } // namespace merge
 

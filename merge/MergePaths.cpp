@@ -1,5 +1,5 @@
 // The paths of a merge run as 8-bit text, converted once per run.
-#include "merge/MasterMerge.h"
+#include "merge/MergePaths.h"
 
 #include "handoff/HandOver.h"
 #include "platform/core/codepage.h"

@@ -6,6 +6,7 @@
 
 #include "handoff/HandOver.h"
 #include "merge/MasterMerge.h"
+#include "merge/MergePaths.h"
 #include "merge/Messages.h"
 #include "merge/RecordMerge.h"
 #include "merge/SettingsCheck.h"

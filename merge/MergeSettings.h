@@ -19,14 +19,14 @@ struct MergeSettings {
 namespace merge {
 
 // The path settings as the file services take them: 8-bit text in the ANSI code
-// page, converted once per run and shared by the check, the run and the merge.
+// page, converted once per run (ToAnsiPaths, MergePaths.h) and shared by the check,
+// the run and the merge.
 struct AnsiPaths {
     AnsiString CSV_Datei;
     AnsiString Ausgabepfad;
     AnsiString Sicherungspfad;
     AnsiString Export_Datei;
 };
-AnsiPaths ToAnsiPaths(const MergeSettings& settings);
 
 } // namespace merge
 

@@ -19,8 +19,12 @@ cp -f "$BIN/Gelmar.dll" "$BIN/Communication.dll" "$DEMO/"
 if [ ! -e "$DEMO/.seeded" ]; then
     cp -r "$ROOT/demo/Geraete" "$DEMO/"
     cp "$ROOT/demo/stammliste.csv" "$DEMO/"
-    mkdir -p "$DEMO/ausgabe" "$DEMO/sicherung" "$DEMO/config/morvek-csv"
+    mkdir -p "$DEMO/ausgabe" "$DEMO/sicherung"
+    # The settings go into the demo's store through the store's own code (its lock,
+    # its atomic replace, its folder and file modes), as an import on Windows would.
     reg_escape() { printf '%s' "$1" | sed -e 's/\\/\\\\/g' -e 's/"/\\"/g'; }
+    SEED="$(mktemp --suffix=.reg)"
+    trap 'rm -f "$SEED"' EXIT
     {
         printf 'Windows Registry Editor Version 5.00\n\n'
         printf '[HKEY_CURRENT_USER\\Software\\Varnholt\\Morvek_CSV\\Startwerte]\n'
@@ -37,8 +41,7 @@ if [ ! -e "$DEMO/.seeded" ]; then
         printf '"LockupDatei"=""\n'
         printf '"Lockup_Geraet"=""\n'
         printf '\n'
-    } > "$DEMO/config/morvek-csv/HKEY_CURRENT_USER.reg"
-    chmod 700 "$DEMO/config" "$DEMO/config/morvek-csv"
-    chmod 600 "$DEMO/config/morvek-csv/HKEY_CURRENT_USER.reg"
+    } > "$SEED"
+    XDG_CONFIG_HOME="$DEMO/config" "$BIN/morvek-einstellungen" --einlesen "$SEED" >/dev/null
     touch "$DEMO/.seeded"
 fi

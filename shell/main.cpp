@@ -1,11 +1,11 @@
 // The process entry of the tray program morvek-csv.
 #include "device/GelmarLibrary.h"
-#include "platform/instance/instance.h"
 #include "platform/core/codepage.h"
 #include "platform/core/console.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/paths.h"
-#include "platform/core/sysutils.h"
+#include "platform/instance/instance.h"
+#include "platform/locale/locale.h"
 #include "platform/ui/forms.h"
 #include "shell/TrayImages.h"
 #include "shell/Unit1.h"

@@ -8,6 +8,7 @@
 #include "platform/core/console.h"
 #include "platform/core/paths.h"
 #include "platform/core/sysutils.h"
+#include "platform/locale/locale.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,23 +3,13 @@
 
 #include "platform/core/types.h"
 
-// The user's regional settings. Read once at program start (LoadRegionalSettings);
-// tests assign fields directly.
+// The user's regional settings. Read once at program start (LoadRegionalSettings,
+// platform/locale/locale.h); tests assign fields directly.
 struct TFormatSettings {
     char16_t DecimalSeparator = u'.';
-    char16_t ThousandSeparator = u',';
-    char16_t DateSeparator = u'/';
-    char16_t TimeSeparator = u':';
-    String ShortDateFormat = u"dd/mm/yyyy";
-    String LongTimeFormat = u"hh:nn:ss";
 };
 
 TFormatSettings& FormatSettings();
-
-// Fills FormatSettings() from the user's locale (Linux: the locale LC_ALL, LC_NUMERIC
-// or LC_TIME, else LANG names, with the locale data of Qt; standard error says which
-// decimal separator holds when none can be determined. Windows: the user's settings).
-void LoadRegionalSettings();
 
 // Text to number: optional blanks, optional sign, decimal digits with at most one
 // regional decimal separator, optional exponent ("E"/"e", optional sign, digits),

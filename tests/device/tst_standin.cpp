@@ -2,8 +2,6 @@
 // Communication.dll, loaded by the program's loader, over temporary device folders.
 #include "standin_support.h"
 
-#include "platform/core/sysutils.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -58,19 +56,6 @@ TEST_F(StandInTransfer, FetchesRemovesAndCopies)
     EXPECT_EQ(ReadBytes(output / "~Inventur.txt"), records);
     EXPECT_FALSE(fs::exists(device / "Daten" / "~Inventur.txt"));
     EXPECT_TRUE(host.messages.empty());
-}
-
-// The stamp does not follow the regional date and time formats.
-TEST_F(StandInTransfer, BackupNameIgnoresTheRegionalFormats)
-{
-    const TFormatSettings saved = FormatSettings();
-    FormatSettings().ShortDateFormat = u"yyyy/mm/dd";
-    FormatSettings().DateSeparator = u'/';
-    FormatSettings().LongTimeFormat = u"h:nn:ss AM/PM";
-    AddDevice("Geraet1", Fixture("device/Inventur_A.txt"));
-    Run();
-    FormatSettings() = saved;
-    EXPECT_EQ(Names(backup), std::vector<std::string>{kBackup});
 }
 
 TEST_F(StandInTransfer, MidnightStampHasTheDateOnly)

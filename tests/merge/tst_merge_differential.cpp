@@ -3,6 +3,7 @@
 #include "MergeTestSupport.h"
 #include "ReferenceMerge.h"
 
+#include "merge/MasterIndex.h"
 #include "merge/MasterMerge.h"
 #include "merge/MergeFiles.h"
 #include "platform/core/codepage.h"

@@ -3,6 +3,7 @@
 // Windows nothing can read a file held without sharing.
 #include "MergeTestSupport.h"
 
+#include "merge/MasterIndex.h"
 #include "merge/MasterMerge.h"
 #include "merge/MergeRun.h"
 #include "platform/core/codepage.h"

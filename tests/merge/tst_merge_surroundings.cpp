@@ -6,6 +6,7 @@
 #include "MergeTestSupport.h"
 #include "restricted_child.h"
 
+#include "merge/MasterIndex.h"
 #include "merge/MasterMerge.h"
 #include "merge/MergeRun.h"
 #include "merge/RecordFile.h"

@@ -149,6 +149,24 @@ std::unique_ptr<ControlImpl> MakeFormWidget(TForm* owner)
     return std::make_unique<ControlImpl>(dialog);
 }
 
+// Shows the window in the state; a normal one is restored from a maximized or
+// minimized state that Qt keeps while the window is hidden, as the Windows side's
+// SW_SHOWNORMAL does.
+void ShowInState(QDialog* dialog, TWindowState state)
+{
+    switch (state) {
+    case TWindowState::wsMaximized:
+        dialog->showMaximized();
+        break;
+    case TWindowState::wsMinimized:
+        dialog->showMinimized();
+        break;
+    case TWindowState::wsNormal:
+        dialog->showNormal();
+        break;
+    }
+}
+
 } // namespace
 
 TForm::TForm()
@@ -232,17 +250,7 @@ void TForm::Show()
             }
         }
     }
-    switch (form_->state) {
-    case TWindowState::wsMaximized:
-        d->showMaximized();
-        break;
-    case TWindowState::wsMinimized:
-        d->showMinimized();
-        break;
-    case TWindowState::wsNormal:
-        d->show();
-        break;
-    }
+    ShowInState(d, form_->state);
     d->activateWindow();
 }
 
@@ -314,17 +322,5 @@ void TForm::SetHeight(int value)
 void TForm::SetWindowState(TWindowState value)
 {
     form_->state = value;
-    QDialog* d = form_->dialog;
-    if (!d->isVisible()) return;
-    switch (value) {
-    case TWindowState::wsMaximized:
-        d->showMaximized();
-        break;
-    case TWindowState::wsMinimized:
-        d->showMinimized();
-        break;
-    case TWindowState::wsNormal:
-        d->showNormal();
-        break;
-    }
+    if (form_->dialog->isVisible()) ShowInState(form_->dialog, value);
 }
