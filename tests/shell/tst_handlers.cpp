@@ -158,11 +158,17 @@ TEST_F(Handlers, OkSaysOnceWhichSettingKeepsTheMergeFromRunning)
              f.Sicherungspfad.SetText(FromUtf8(dir + "/sich/"));
          },
          prefix + "Sicherungspfad @/sich/ ist kein Ordner."},
-        {"export file is the master list",
+        {"export file is the master list: the running stock",
          [](TForm15& f, const std::string& dir) {
              f.Export_Datei.SetText(FromUtf8(dir + "/master.csv"));
          },
-         "Fehler in den Einstellungen: Export-Datei @/master.csv ist die CSV-Datei!"},
+         ""},
+        {"export file in the output folder under a record file's name",
+         [](TForm15& f, const std::string& dir) {
+             f.Export_Datei.SetText(FromUtf8(dir + "/ausgabe/~export.txt"));
+         },
+         "Fehler in den Einstellungen: Export-Datei @/ausgabe/~export.txt liegt im "
+         "Ausgabe-Pfad unter einem Namen \"~*.txt\"!"},
         {"device only: no merge, no word",
          [](TForm15& f, const std::string&) {
              f.Nur_Geraet.SetChecked(true);

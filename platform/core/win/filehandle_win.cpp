@@ -1,7 +1,9 @@
 // The native side of TFile on Windows (platform/core/filehandle_p.h). A file is opened with
 // share mode 0: every other open of it fails with a sharing violation until it is
-// closed. The native handle is the system's handle itself.
+// closed. The native handle is the system's handle itself. An open that meets a file
+// another program holds for a moment tries again (win::RetryWhileHeld).
 #include "platform/core/filehandle_p.h"
+#include "platform/core/win/retry_win.h"
 #include "platform/core/win/text_win.h"
 #include "platform/core/win/win32.h"
 
@@ -72,14 +74,22 @@ bool RemoveForCreateNew(const std::wstring& native)
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return false;
-    if (::DeleteFileW(native.c_str())) return true;
+    if (win::RetryWhileHeld([&] { return ::DeleteFileW(native.c_str()) != 0; })) return true;
     return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+// Whether the last error says that another opener holds the file.
+bool HeldError()
+{
+    const DWORD error = ::GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
 } // namespace
 
-NativeHandle NativeOpen(const AnsiString& path, TFile::Mode mode)
+NativeHandle NativeOpen(const AnsiString& path, TFile::Mode mode, bool& heldByOther)
 {
+    heldByOther = false;
     const std::wstring native = win::WidePath(path);
     DWORD access = GENERIC_READ;
     DWORD disposition = OPEN_EXISTING;
@@ -87,14 +97,24 @@ NativeHandle NativeOpen(const AnsiString& path, TFile::Mode mode)
         access |= GENERIC_WRITE;
         disposition = OPEN_ALWAYS;
     } else if (mode == TFile::Mode::CreateNew) {
-        if (!RemoveForCreateNew(native)) return kNoHandle;
+        if (!RemoveForCreateNew(native)) {
+            heldByOther = HeldError();
+            return kNoHandle;
+        }
         access |= GENERIC_WRITE;
         // Fails when the name was taken again, by a file or a link: never through a link.
         disposition = CREATE_NEW;
     }
-    HANDLE h = ::CreateFileW(native.c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
-    if (h == INVALID_HANDLE_VALUE) return kNoHandle;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    const bool opened = win::RetryWhileHeld([&] {
+        h = ::CreateFileW(native.c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                          nullptr);
+        return h != INVALID_HANDLE_VALUE;
+    });
+    if (!opened) {
+        heldByOther = HeldError();
+        return kNoHandle;
+    }
     // Emptying comes after the open, which already excludes every other opener. An
     // empty file is left as it is, as on Linux.
     if (mode == TFile::Mode::Create) {
