@@ -145,7 +145,9 @@ TEST_F(FilesWin, AMomentsHoldIsWaitedFor)
                 plat::SetPauseForTesting([](int) {});
             }
             EXPECT_LE(pauses.size(), 3u);
-            if (share == testsupport::kShareNone) EXPECT_EQ(pauses.size(), 3u);
+            if (share == testsupport::kShareNone) {
+                EXPECT_EQ(pauses.size(), 3u);
+            }
             const std::vector<int> growing = {25, 50, 75};
             EXPECT_EQ(pauses,
                       std::vector<int>(growing.begin(),
