@@ -64,17 +64,24 @@ bool WriteAt(HANDLE h, std::int64_t offset, const void* buffer, std::size_t coun
 
 // Removes what is under the name for a new creation: a file or a link, never a
 // folder; a file another opener holds cannot be deleted. A free name counts as
-// removed.
-bool RemoveForCreateNew(const std::wstring& native)
+// removed; `deleted` tells whether a file was deleted. On failure the last error
+// says why.
+bool RemoveForCreateNew(const std::wstring& native, bool& deleted)
 {
+    deleted = false;
     const DWORD attributes = ::GetFileAttributesW(native.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
         return error == ERROR_FILE_NOT_FOUND;
     }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        ::SetLastError(ERROR_DIRECTORY);
         return false;
-    if (win::RetryWhileHeld([&] { return ::DeleteFileW(native.c_str()) != 0; })) return true;
+    }
+    if (::DeleteFileW(native.c_str())) {
+        deleted = true;
+        return true;
+    }
     return ::GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
@@ -97,19 +104,22 @@ NativeHandle NativeOpen(const AnsiString& path, TFile::Mode mode, bool& heldByOt
         access |= GENERIC_WRITE;
         disposition = OPEN_ALWAYS;
     } else if (mode == TFile::Mode::CreateNew) {
-        if (!RemoveForCreateNew(native)) {
-            heldByOther = HeldError();
-            return kNoHandle;
-        }
         access |= GENERIC_WRITE;
         // Fails when the name was taken again, by a file or a link: never through a link.
         disposition = CREATE_NEW;
     }
     HANDLE h = INVALID_HANDLE_VALUE;
     const bool opened = win::RetryWhileHeld([&] {
+        bool deleted = false;
+        if (mode == TFile::Mode::CreateNew && !RemoveForCreateNew(native, deleted)) return false;
         h = ::CreateFileW(native.c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                           nullptr);
-        return h != INVALID_HANDLE_VALUE;
+        if (h != INVALID_HANDLE_VALUE) return true;
+        // A file deleted while another opener shares delete keeps its name until that
+        // opener lets go (a pending delete; Windows says access denied, Wine that the
+        // file exists): held, not taken again.
+        if (deleted && ::GetLastError() == ERROR_FILE_EXISTS) ::SetLastError(ERROR_SHARING_VIOLATION);
+        return false;
     });
     if (!opened) {
         heldByOther = HeldError();
