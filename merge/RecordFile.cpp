@@ -68,7 +68,8 @@ LoadResult Datei_Laden(const AnsiString& path, char16_t separator, const String&
     // A record file that another program is still writing into the output folder.
     if (plat::WrittenByOther(path)) return LoadResult::StillWritten;
     plat::TFile file;
-    if (!file.Open(path, plat::TFile::Mode::Read)) return LoadResult::NotOpened;
+    if (!file.Open(path, plat::TFile::Mode::Read))
+        return file.HeldByOther() ? LoadResult::Held : LoadResult::NotOpened;
     LoadResult result = LoadResult::NoMemory;
     try {
         result = Load(file, path, separator, quote, keys, quantities, lines);

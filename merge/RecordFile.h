@@ -13,11 +13,13 @@ namespace merge {
 
 // What loading a record file came to.
 enum class LoadResult {
-    Loaded,      // the lists hold the file's records (none when it has no record line)
-    NotOpened,   // the file is not there or cannot be opened
-    ReadFailed,  // reading it failed
-    NoMemory,    // its records do not fit into the memory that is left
-    StillWritten // another program is still writing it: left for a later run
+    Loaded,       // the lists hold the file's records (none when it has no record line)
+    NotOpened,    // the file is not there or cannot be opened
+    ReadFailed,   // reading it failed
+    NoMemory,     // its records do not fit into the memory that is left
+    StillWritten, // another program is still writing it: left for a later run
+    Held          // another program holds it open (a scanner, an indexer): left for a
+                  // later run, since that says nothing about the file
 };
 
 } // namespace merge

@@ -43,6 +43,7 @@ RecordMergeResult MergeRecordFile(const AnsiString& recordPath, char separator,
     case LoadResult::NotOpened:
         return RecordMergeResult::NothingToMerge;
     case LoadResult::StillWritten:
+    case LoadResult::Held:
         return RecordMergeResult::Waiting;
     case LoadResult::ReadFailed:
     case LoadResult::NoMemory:

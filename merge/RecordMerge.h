@@ -13,7 +13,8 @@ enum class RecordMergeResult {
     Merged,         // the merge output is finished
     NothingToMerge, // the file has no record (or cannot be opened): no merge ran
     Stopped,        // a message was shown and the main window closed; the file stays
-    Waiting         // another program is still writing the file: it stays, nothing said
+    Waiting         // another program is still writing the file, or holds it open: it
+                    // stays, nothing said
 };
 
 // Loads the record file at recordPath into the lists, has the master list merged,

@@ -76,9 +76,13 @@ SettingsCheck CheckSettings(const MergeSettings& s, const AnsiPaths& paths)
     if (!problems.empty()) return {SettingsVerdict::Unusable, problems.front(), problems};
 
     const AnsiString search = outputFolder + "~*.txt";
-    // The master list is never written.
-    if (plat::SameFile(exportFile, master))
-        return Colliding(u"Export-Datei " + s.Export_Datei + u" ist die CSV-Datei");
+    // The export file may be the master list: the running stock, to which every
+    // delivery adds (replaced as any export file is). Under another name of it (a
+    // link) the replacement would part the two names, and the stock would end
+    // after one delivery without a word.
+    if (plat::SameFile(exportFile, master) && !plat::SameName(exportFile, master))
+        return Colliding(u"Export-Datei " + s.Export_Datei +
+                         u" ist ein anderer Name der CSV-Datei " + s.CSV_Datei);
     // The next run would merge the export file (or the export would replace the
     // record file).
     if (plat::MatchedBySearch(search, exportFile))

@@ -31,7 +31,8 @@ struct SettingsCheck {
 // folders), each path given and spelled in the ANSI code page, the master list no
 // device; then the export file's spelling, and that it is no device (every one of
 // these that fails is listed); then, with all usable, the collisions: an export
-// file that is the master list, an export file or a master list the record search
+// file that is the master list under another name (a link; under its own name it is
+// the running stock, which is usable), an export file or a master list the record search
 // would take as a record file, a backup folder whose backup copies the record search
 // would take.
 // `paths` are the settings' paths as ToAnsiPaths gives them.

@@ -107,6 +107,10 @@ if [ -x "$LINUX" ] && [ -x "$WINE" ]; then
     [ "$(cat "$scratch/cli/windows/umlauts.status")" = 0 ] &&
         [ -f "$scratch/cli/windows/umlauts/Export ä.csv" ] ||
         fail "Befehlszeile: Pfade mit ä nicht verarbeitet"
+    # The export file that is the master list: the running stock, B 2 + 5.
+    [ "$(cat "$scratch/cli/windows/running stock.status")" = 0 ] &&
+        grep -q '^B;7' "$scratch/cli/windows/running stock/Stamm ä.csv" ||
+        fail "Befehlszeile: der laufende Bestand wurde nicht fortgeschrieben"
     for name in "${CLI_UNUSABLE[@]}"; do
         [ "$(cat "$scratch/cli/windows/$name.status")" = 3 ] || fail "Befehlszeile $name: nicht Status 3"
     done

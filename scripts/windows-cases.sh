@@ -43,10 +43,11 @@ CLI_CASES=(
     "usage|--csv-datei 'Stamm ä.csv' --unbekannt"
     "master missing|--csv-datei 'fehlt ä.csv' $CLI_PLACES --export-datei 'Export ä.csv'"
     "no ANSI byte|--csv-datei 'Stamm Ω.csv' $CLI_PLACES --export-datei 'Export ä.csv'"
-    "export is the master|--csv-datei 'Stamm ä.csv' $CLI_PLACES --export-datei './Stamm ä.csv'"
+    "running stock|--csv-datei 'Stamm ä.csv' $CLI_PLACES --export-datei './Stamm ä.csv' --modus 1"
+    "export found as a record file|--csv-datei 'Stamm ä.csv' $CLI_PLACES --export-datei 'Ausgabe ä/~Export ä.txt'"
 )
 # The cases whose settings are unusable: status 3.
-CLI_UNUSABLE=("master missing" "no ANSI byte" "export is the master")
+CLI_UNUSABLE=("master missing" "no ANSI byte" "export found as a record file")
 
 prepare_cli_case() {
     local dir=$1

@@ -1,4 +1,5 @@
-// The clock, behind a seam so that tests can fix the time.
+// The clock and the pause, behind a seam so that tests can fix the time and pass
+// over the waits.
 #pragma once
 
 #include <functional>
@@ -18,4 +19,9 @@ namespace plat {
 TDateTimeParts Now();
 // Test seam: replaces the clock; an empty function restores the system clock.
 void SetClockForTesting(std::function<TDateTimeParts()> clock);
+// Waits for the given milliseconds (the file layer's retries wait through it).
+void Pause(int milliseconds);
+// Test seam: replaces the wait, which then gets the milliseconds asked for; an empty
+// function restores the system's sleep.
+void SetPauseForTesting(std::function<void(int milliseconds)> pause);
 } // namespace plat

@@ -17,8 +17,9 @@ constexpr NativeHandle kNoHandle = -1;
 // Calls the step hook of the tests (see testing::SetStepHook).
 void Step(const char* step, const AnsiString& path);
 
-// Opens without sharing, as TFile::Open describes for each mode. kNoHandle on failure.
-NativeHandle NativeOpen(const AnsiString& path, TFile::Mode mode);
+// Opens without sharing, as TFile::Open describes for each mode. kNoHandle on failure;
+// heldByOther then tells whether another opener holding the file made it fail.
+NativeHandle NativeOpen(const AnsiString& path, TFile::Mode mode, bool& heldByOther);
 // Every read and write names its offset: the position of the sequential reads and
 // writes is TFile's, and the system's own file pointer is not used.
 // Reads at offset until count bytes came or the file ended; the count, -1 on error.

@@ -82,8 +82,9 @@ bool TFile::Open(const AnsiString& path, Mode mode)
 {
     Close();
     if (mode != Mode::Read) detail::Step("create", path);
+    heldByOther_ = false;
     const detail::NativeHandle handle =
-        path.empty() ? detail::kNoHandle : detail::NativeOpen(path, mode);
+        path.empty() ? detail::kNoHandle : detail::NativeOpen(path, mode, heldByOther_);
     if (handle == detail::kNoHandle) return false;
     handle_ = handle;
     path_ = path;

@@ -73,6 +73,11 @@ bool CopyFile(const AnsiString& from, const AnsiString& to, bool failIfExists);
 // counts it) in the same folder by this rule, after "." parts and doubled separators
 // are dropped and a relative name is taken from the working folder.
 bool SameFile(const AnsiString& a, const AnsiString& b);
+// Whether two names are one name of one folder, so that replacing the file under one
+// replaces it under the other: the same folder (by SameFile) and the same last part
+// (case as the file system counts it). Two links to one file, or a file and a link
+// to it, are the same file by SameFile, but not the same name.
+bool SameName(const AnsiString& a, const AnsiString& b);
 // Whether a file under `path`, existing or not, is one that FindFirstMatch(pattern)
 // looks at and matches: it lies in the pattern's folder (by SameFile) and its name
 // matches the name pattern.
@@ -111,6 +116,9 @@ public:
     // CreateNew fails when the name is a folder, when another opener holds what is
     // under it, or when the name is taken again between the removal and the creation.
     bool Open(const AnsiString& path, Mode mode);
+    // After an Open that failed: whether another opener holding the file made it fail
+    // (a sharing violation; on Linux its flock), which says nothing about the file.
+    bool HeldByOther() const { return heldByOther_; }
     bool IsOpen() const;
     // Size in bytes, -1 on error.
     std::int64_t Size();
@@ -145,6 +153,7 @@ private:
     std::int64_t position_ = 0;
     bool written_ = false;
     bool syncOnClose_ = true;
+    bool heldByOther_ = false;
     std::int64_t handedToDisk_ = 0; // bytes before this have been handed to the disk
     std::int64_t readFault_ = -1;   // test fault injection: offset where reads fail
     std::int64_t writeFault_ = -1;  // offset where writes fail

@@ -1,9 +1,10 @@
-// morvek-crash-cycle ROOT: one cycle of the program's work - the device transfer,
-// then the merge run, as the main window runs them - on the folder ROOT, with a
-// crash on request.
+// morvek-crash-cycle ROOT [bestand]: one cycle of the program's work - the device
+// transfer, then the merge run, as the main window runs them - on the folder ROOT,
+// with a crash on request.
 //
 // ROOT holds Geraete/ (the simulated devices, each with \Daten\~Inventur.txt),
-// Sicherung/, Ausgabe/, master.csv and export.csv; the merge adds ("Addieren").
+// Sicherung/, Ausgabe/, master.csv and export.csv; the merge adds ("Addieren"). With
+// "bestand" the export file is master.csv itself: the running stock.
 // With MORVEK_ABSTURZ_BEI_SCHRITT=<k> the process ends at once (SIGKILL) right
 // before its k-th step that changes a file or asks a device to hand over or remove
 // its record file; with MORVEK_ABSTURZ_VOR_ABGLEICH set, once the transfer is done
@@ -81,10 +82,12 @@ public:
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fputs("Aufruf: morvek-crash-cycle ORDNER\n", stderr);
+    const bool runningStock = argc == 3 && std::string(argv[2]) == "bestand";
+    if (argc != 2 && !runningStock) {
+        std::fputs("Aufruf: morvek-crash-cycle ORDNER [bestand]\n", stderr);
         return 2;
     }
+    const std::string exportFile = runningStock ? "master.csv" : "export.csv";
     const std::string root = std::filesystem::absolute(argv[1]).string() + "/";
     if (const char* at = std::getenv("MORVEK_ABSTURZ_BEI_SCHRITT")) crashAt = std::atol(at);
     plat::testing::SetStepHook(Step);
@@ -103,7 +106,7 @@ int main(int argc, char** argv)
     transfer.Sicherungspfad = FromUtf8(root + "Sicherung/");
     transfer.Ausgabepfad = FromUtf8(root + "Ausgabe/");
     transfer.CSV_Datei = FromUtf8(root + "master.csv");
-    transfer.Export_Datei = FromUtf8(root + "export.csv");
+    transfer.Export_Datei = FromUtf8(root + exportFile);
     const bool deviceOnly = std::getenv("MORVEK_NUR_GERAET") != nullptr;
     transfer.Nur_Geraet = deviceOnly;
     TransferBuffers buffers;
@@ -121,7 +124,7 @@ int main(int argc, char** argv)
     merge.CSV_Datei = FromUtf8(root + "master.csv");
     merge.Ausgabepfad = transfer.Ausgabepfad;
     merge.Sicherungspfad = transfer.Sicherungspfad;
-    merge.Export_Datei = FromUtf8(root + "export.csv");
+    merge.Export_Datei = FromUtf8(root + exportFile);
     TStringList keys, quantities;
     RunMerge(merge, keys, quantities, host);
 

@@ -23,9 +23,10 @@ struct Outcome {
 };
 
 // Runs one cycle on root (devices in root/Geraete); extra holds further environment
-// settings (MORVEK_ABSTURZ_..., GELMAR_ABSTURZ_...).
+// settings (MORVEK_ABSTURZ_..., GELMAR_ABSTURZ_...); with runningStock the export
+// file is the master list.
 inline Outcome RunCycle(const std::filesystem::path& root,
-                        const std::vector<std::string>& extra = {})
+                        const std::vector<std::string>& extra = {}, bool runningStock = false)
 {
     std::vector<std::string> env = {"GELMAR_GERAETE=" + (root / "Geraete").string()};
     for (char** e = environ; *e; ++e) {
@@ -41,7 +42,9 @@ inline Outcome RunCycle(const std::filesystem::path& root,
     const std::filesystem::path out = root.string() + ".out";
     std::string program = std::string(MORVEK_BIN_DIR) + "/morvek-crash-cycle";
     std::string rootArg = root.string();
-    char* argv[] = {program.data(), rootArg.data(), nullptr};
+    std::string stockArg = "bestand";
+    char* argv[] = {program.data(), rootArg.data(), runningStock ? stockArg.data() : nullptr,
+                    nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -380,6 +380,83 @@ TEST_F(Deliveries, EqualBytesDeliveredAgainKilledBeforeEveryStep)
     }
 }
 
+// The export file is the master list, the running stock: every delivery adds to
+// what the one before left. One device delivers three times, A;3 each, into a stock
+// of 10: 13, 16, 19. Each delivery's cycle is killed before each of its steps in turn
+// (and between the transfer and the merge), then the program runs until nothing
+// waits. After every cycle the stock is a whole list that holds the delivery at most
+// once; once nothing waits, exactly once, and the delivery is in the backup folder.
+TEST_F(Deliveries, RunningStockKilledBeforeEveryStepAddsEachDeliveryOnce)
+{
+    const auto stock = [this] {
+        static const std::regex whole("A;([0-9]+)\r\n");
+        const std::string list = Read(root_ / "master.csv").value_or("(fehlt)");
+        std::smatch m;
+        return std::regex_match(list, m, whole) ? std::stoi(m[1]) : -1;
+    };
+    const auto prepare = [this](const std::string& name) {
+        root_ = scratch_.path() / name;
+        fs::create_directories(DeviceFolder(1));
+        fs::create_directories(root_ / "Ausgabe");
+        fs::create_directories(root_ / "Sicherung");
+        testsupport::WriteBytes(root_ / "master.csv", "A;10\r\n");
+    };
+    // No record file on the device or in the output folder, none claimed.
+    const auto settled = [this] {
+        if (fs::exists(DeviceFolder(1) / "~Inventur.txt")) return false;
+        for (const auto& entry : fs::directory_iterator(root_ / "Ausgabe"))
+            if (entry.path().filename().string()[0] == '~') return false;
+        return true;
+    };
+    const auto inBackup = [this] {
+        static const std::regex mergedName("Inventur(_[1-9][0-9]*)?\\.txt");
+        int merged = 0;
+        for (const auto& entry : fs::directory_iterator(root_ / "Sicherung")) {
+            const std::string name = entry.path().filename().string();
+            if (std::regex_match(name, mergedName)) {
+                EXPECT_EQ(Read(entry.path()), "A;3\r\n") << name;
+                ++merged;
+            }
+        }
+        return merged;
+    };
+    prepare("sauber");
+    testsupport::WriteBytes(DeviceFolder(1) / "~Inventur.txt", "A;3\r\n");
+    const crashtest::Outcome clean = crashtest::RunCycle(root_, {}, true);
+    ASSERT_EQ(clean.status, 0);
+    ASSERT_EQ(stock(), 13);
+    const long steps = std::stol(clean.out);
+    ASSERT_GT(steps, 10);
+    for (long k = 0; k <= steps; ++k) {
+        SCOPED_TRACE(k == 0 ? std::string("killed between the transfer and the merge")
+                            : "killed before step " + std::to_string(k) + " of " +
+                                  std::to_string(steps));
+        prepare("bestand" + std::to_string(k));
+        for (int d = 1; d <= 3; ++d) {
+            SCOPED_TRACE("delivery " + std::to_string(d));
+            const int before = 10 + 3 * (d - 1);
+            testsupport::WriteBytes(DeviceFolder(1) / "~Inventur.txt", "A;3\r\n");
+            const crashtest::Outcome killed =
+                crashtest::RunCycle(root_,
+                                    {k == 0 ? "MORVEK_ABSTURZ_VOR_ABGLEICH=1"
+                                            : "MORVEK_ABSTURZ_BEI_SCHRITT=" + std::to_string(k)},
+                                    true);
+            // A later delivery's cycle may take a step less (a backup name is free).
+            ASSERT_TRUE(killed.killed || killed.status == 0);
+            EXPECT_TRUE(stock() == before || stock() == before + 3) << stock();
+            for (int cycle = 0; cycle < 4 && !settled(); ++cycle) {
+                ASSERT_EQ(crashtest::RunCycle(root_, {}, true).status, 0);
+                EXPECT_TRUE(stock() == before || stock() == before + 3) << stock();
+            }
+            EXPECT_TRUE(settled());
+            EXPECT_EQ(stock(), before + 3);
+            EXPECT_EQ(inBackup(), d);
+        }
+        if (HasFailure()) return;
+        fs::remove_all(root_);
+    }
+}
+
 TEST_F(Deliveries, RandomKillsNoneLostNoneMergedTwice)
 {
     Prepare();

@@ -209,12 +209,20 @@ TEST_F(Cli, UnusableSettingsGiveStatusThree)
     // Colliding settings: the run's own message, the same status.
     WriteBytes(dir.Out("~Daten.txt"), "A;2\r\n");
     CliResult r = Run(master + " --ausgabepfad out/ --sicherungspfad bak/ --export-datei "
-                               "./master.csv");
+                               "out/~export.txt");
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "Fehler in den Einstellungen: Export-Datei ./master.csv ist die CSV-Datei!\n");
+    EXPECT_EQ(r.err, "Fehler in den Einstellungen: Export-Datei out/~export.txt liegt im "
+                     "Ausgabe-Pfad unter einem Namen \"~*.txt\"!\n");
     EXPECT_EQ(ReadBytes(dir.Root() / "master.csv"), "A;1\r\n");
+    // The export file that is the master list is the running stock: the record file
+    // adds to it.
+    r = Run(master + " --ausgabepfad out/ --sicherungspfad bak/ --export-datei ./master.csv"
+                     " --modus 1");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadBytes(dir.Root() / "master.csv"), "A;3\r\n");
+    EXPECT_EQ(ReadBytes(dir.Bak("Daten.txt")), "A;2\r\n");
     // Usable settings without a record file: nothing to do is no failure.
-    fs::remove(dir.Out("~Daten.txt"));
     r = Run(kFolders);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");

@@ -6,6 +6,7 @@
 #include "merge/MasterIndex.h"
 #include "merge/MasterMerge.h"
 #include "merge/MergeRun.h"
+#include "platform/core/clock.h"
 #include "platform/core/codepage.h"
 #include "platform/core/files.h"
 
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace mergetest;
 using plat::testing::Fault;
@@ -28,11 +30,17 @@ class MergeFailure : public ::testing::Test {
 protected:
     MergeFailure()
     {
+        // A file held by another program is tried again on Windows: without pauses here.
+        plat::SetPauseForTesting([](int) {});
         WriteBytes(dir.Root() / "master.csv", kMaster);
         WriteBytes(dir.Out("~Daten.txt"), kRecord);
         WriteBytes(dir.Root() / "export.csv", kExport);
     }
-    ~MergeFailure() override { plat::testing::ClearFaults(); }
+    ~MergeFailure() override
+    {
+        plat::testing::ClearFaults();
+        plat::SetPauseForTesting({});
+    }
 
     void Run() { RunMerge(settings, keys, quantities, host); }
     std::string P(const fs::path& p) const { return p.string(); }
@@ -194,18 +202,86 @@ TEST_F(MergeFailure, IndexThatCannotBeAllocated)
     EXPECT_TRUE(fs::exists(dir.Bak("Daten.txt")));
 }
 
-// The record file cannot be opened: no merge; its move fails as well while it is
-// held; the export file stays.
-TEST_F(MergeFailure, RecordFileHeldByAnotherProgram)
+// A record file that another program holds open (a virus scanner, an indexer, a sync
+// client: on Windows with any share mode, a scanner's shares read, write and delete)
+// is no verdict on the file: it waits for a later run, nothing said, nothing moved,
+// and is merged once it is free. It was handed into the backup folder unmerged
+// (shared delete) or ended the program (not shared).
+TEST_F(MergeFailure, RecordFileHeldByAnotherProgramWaits)
 {
-    {
-        OtherProcessLock lock(dir.Out("~Daten.txt"));
+    using namespace testsupport;
+    const std::pair<const char*, unsigned> shares[] = {
+        {"without sharing", kShareNone},
+        {"sharing read", kShareRead},
+        {"sharing read and write", kShareRead | kShareWrite},
+        {"sharing read, write and delete", kShareRead | kShareWrite | kShareDelete},
+        {"sharing delete", kShareDelete},
+    };
+    for (const auto& [name, share] : shares) {
+        SCOPED_TRACE(name);
+        {
+            OtherProcessLock lock(dir.Out("~Daten.txt"), share);
+            Run();
+        }
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(host.closes, 0);
+        EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt")), kRecord);
+        EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), kExport);
+        EXPECT_TRUE(fs::is_empty(dir.Bak()));
+        EXPECT_FALSE(fs::exists(dir.Out("Nicht_angelegt.CSV")));
+
         Run();
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "A;3\r\nB;5\r\n");
+        EXPECT_EQ(ReadBytes(dir.Bak("Daten.txt")), kRecord);
+        EXPECT_FALSE(fs::exists(dir.Out("~Daten.txt")));
+        fs::remove(dir.Bak("Daten.txt"));
+        fs::remove(dir.Out("Nicht_angelegt.CSV"));
+        WriteBytes(dir.Out("~Daten.txt"), kRecord);
+        WriteBytes(dir.Root() / "export.csv", kExport);
     }
-    ExpectStoppedUntouched({"Fehler bei der Umbenennung der Datei " + P(dir.Bak("Daten.txt")) +
-                            " in " + P(dir.Out("~Daten.txt")) + kEnd});
-    EXPECT_FALSE(fs::exists(dir.Out("Nicht_angelegt.CSV")));
 }
+
+#ifdef _WIN32
+// Another program that holds a file of the hand-off for a moment only, as a scanner
+// does with a file it has just seen: the open, the claim and the replacement try
+// again (pausing through the clock's seam, where this test lets go of the file), and
+// the run goes through as if nothing had been, with neither a message nor a record
+// file left waiting.
+TEST_F(MergeFailure, AMomentsHoldOnWindowsIsWaitedFor)
+{
+    using namespace testsupport;
+    const std::pair<const char*, fs::path> files[] = {
+        {"the record file", dir.Out("~Daten.txt")},
+        {"the export file", dir.Root() / "export.csv"},
+        {"the master list", dir.Root() / "master.csv"},
+    };
+    for (const auto& [name, path] : files) {
+        for (const unsigned share : {unsigned{kShareNone}, unsigned{kShareRead | kShareWrite}}) {
+            SCOPED_TRACE(std::string(name) + (share ? ", sharing read and write" : ""));
+            std::vector<int> pauses;
+            {
+                OtherProcessLock lock(path, share);
+                plat::SetPauseForTesting([&](int ms) {
+                    pauses.push_back(ms);
+                    if (pauses.size() == 2) lock.Release();
+                });
+                Run();
+                plat::SetPauseForTesting([](int) {});
+            }
+            EXPECT_EQ(pauses, (std::vector<int>{25, 50}));
+            EXPECT_TRUE(host.messages.empty());
+            EXPECT_EQ(host.closes, 0);
+            EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "A;3\r\nB;5\r\n");
+            EXPECT_EQ(ReadBytes(dir.Bak("Daten.txt")), kRecord);
+            EXPECT_FALSE(fs::exists(dir.Out("~Daten.txt")));
+            fs::remove(dir.Bak("Daten.txt"));
+            WriteBytes(dir.Out("~Daten.txt"), kRecord);
+            WriteBytes(dir.Root() / "export.csv", kExport);
+        }
+    }
+}
+#endif
 
 // The backup folder already holds the target name (as a file, a folder or a link
 // that leads nowhere): the record file takes the first free name with a suffix,

@@ -4,7 +4,9 @@
 
 #include "merge/MasterMerge.h"
 #include "merge/MergeRun.h"
+#include "platform/core/clock.h"
 #include "platform/core/codepage.h"
+#include "platform/core/files.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +136,8 @@ TEST(MergeRun, CollidingSettingsDoNothingButSayItOnce)
             s.Sicherungspfad = FromUtf8(d.Root().string() + tail);
         };
     };
-    const std::string isMaster = " ist die CSV-Datei!";
+    // "@": the master list's setting.
+    const std::string otherName = " ist ein anderer Name der CSV-Datei @!";
     const std::string inOutput = " liegt im Ausgabe-Pfad unter einem Namen \"~*.txt\"!";
     const std::string isOutput = " ist der Ausgabe-Pfad!";
     struct Row {
@@ -145,26 +148,22 @@ TEST(MergeRun, CollidingSettingsDoNothingButSayItOnce)
         std::string says;
     };
     const Row rows[] = {
-        {"export is the master list", exportIs("/master.csv"), "Export-Datei", "/master.csv",
-         isMaster},
-        {"the same with ./ and //", exportIs("/./out/..//master.csv"), "Export-Datei",
-         "/./out/..//master.csv", isMaster},
+        // Replacing the link's name would part it from the master list: the running
+        // stock would end after one delivery.
         {"export is a link to the master list", exportIs("/link.csv"), "Export-Datei", "/link.csv",
-         isMaster},
+         otherName},
         {"export is the record file", exportIs("/out/~Daten.txt"), "Export-Datei",
          "/out/~Daten.txt", inOutput},
         {"export would be found as a record file", exportIs("//out/./~neu.txt"), "Export-Datei",
          "//out/./~neu.txt", inOutput},
-        {"master list would be found as a record file", masterIs("/out/~Liste.txt"),
-         "CSV-Datei", "/out/~Liste.txt", inOutput},
+        {"master list would be found as a record file", masterIs("/out/~Liste.txt"), "CSV-Datei",
+         "/out/~Liste.txt", inOutput},
         {"the same through ./", masterIs("/out/./~Liste.txt"), "CSV-Datei", "/out/./~Liste.txt",
          inOutput},
         {"backup folder is the output folder", backupIs("/out/"), "Sicherungspfad", "/out/",
          isOutput},
         {"the same through a link", backupIs("/out-link/"), "Sicherungspfad", "/out-link/",
          isOutput},
-        {"export is the master list in other case", exportIs("/Master.CSV"), "Export-Datei",
-         "/Master.CSV", isMaster},
 #ifdef _WIN32
         // Windows drops trailing dots and blanks of a name: these name "~Export.txt".
         {"export with a trailing dot", exportIs("/out/~Export.txt."), "Export-Datei",
@@ -175,7 +174,6 @@ TEST(MergeRun, CollidingSettingsDoNothingButSayItOnce)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        if (row.tail == "/Master.CSV" && kCaseCounts) continue; // another file there
         Scratch dir;
         WriteBytes(dir.Root() / "master.csv", "A;1\r\n");
         WriteBytes(dir.Out("~Daten.txt"), "A;2\r\n");
@@ -187,9 +185,12 @@ TEST(MergeRun, CollidingSettingsDoNothingButSayItOnce)
         TStringList keys, quantities;
         RecordingHost host;
         EXPECT_EQ(RunMerge(settings, keys, quantities, host), MergeRunResult::SettingsCollide);
+        std::string says = row.says;
+        if (const auto at = says.find('@'); at != std::string::npos)
+            says.replace(at, 1, ToUtf8(settings.CSV_Datei));
         EXPECT_EQ(host.messages,
                   std::vector<std::string>{"Fehler in den Einstellungen: " + row.setting + " " +
-                                           dir.Root().string() + row.tail + row.says});
+                                           dir.Root().string() + row.tail + says});
         EXPECT_EQ(host.closes, 0);
         RunMerge(settings, keys, quantities, host); // said once while it lasts
         EXPECT_EQ(host.messages.size(), 1u);
@@ -224,7 +225,7 @@ TEST(MergeRun, SettingsNearACollisionGoThrough)
     };
     for (const auto& [name, spoil] : rows) {
         SCOPED_TRACE(name);
-        // Where case does not count, the same file: a collision (see above).
+        // Where case does not count, the master list itself: the running stock (below).
         if (std::string(name).find("in case") != std::string::npos && !kCaseCounts) continue;
         Scratch dir;
         WriteBytes(dir.Root() / "master.csv", "A;1\r\n");
@@ -242,13 +243,101 @@ TEST(MergeRun, SettingsNearACollisionGoThrough)
     Scratch dir;
     WriteBytes(dir.Root() / "master.csv", "A;1\r\n");
     MergeSettings colliding = dir.Settings();
-    colliding.Export_Datei = colliding.CSV_Datei;
+    colliding.Export_Datei = FromUtf8(dir.Out("~Export.txt").string());
     TStringList keys, quantities;
     RecordingHost host;
     RunMerge(colliding, keys, quantities, host);
     RunMerge(dir.Settings(), keys, quantities, host);
     RunMerge(colliding, keys, quantities, host);
     EXPECT_EQ(host.messages.size(), 2u);
+}
+
+// The export file that is the master list (by its own name, however spelled): the
+// running stock. Every record file adds to the list the previous one left.
+TEST(MergeRun, TheExportFileMayBeTheMasterList)
+{
+    const std::pair<const char*, std::string> rows[] = {
+        {"the same text", "/master.csv"},
+        {"through ./ and ..", "/./out/..//master.csv"},
+        {"in other case, where case does not count", "/MASTER.csv"},
+    };
+    for (const auto& [name, tail] : rows) {
+        SCOPED_TRACE(name);
+        if (tail == "/MASTER.csv" && kCaseCounts) continue; // another file there
+        Scratch dir;
+        WriteBytes(dir.Root() / "master.csv", "A;10\r\nB;1\r\n");
+        MergeSettings settings = dir.Settings();
+        settings.Modus = 1; // "Addieren"
+        settings.Export_Datei = FromUtf8(dir.Root().string() + tail);
+        EXPECT_EQ(MergeSettingsProblem(settings), u"");
+        TStringList keys, quantities;
+        RecordingHost host;
+        for (const char* stock : {"A;13\r\nB;1\r\n", "A;16\r\nB;1\r\n"}) {
+            WriteBytes(dir.Out("~Daten.txt"), "A;3\r\nX;1\r\n");
+            EXPECT_EQ(RunMerge(settings, keys, quantities, host), MergeRunResult::Ran);
+            EXPECT_EQ(ReadBytes(dir.Root() / "master.csv"), stock);
+            EXPECT_FALSE(fs::exists(dir.Out("~Daten.txt")));
+            EXPECT_FALSE(fs::exists(dir.Out("_temp.txt")));
+            EXPECT_EQ(ReadBytes(dir.Out("Nicht_angelegt.CSV")), "X;1\r\n");
+        }
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(ReadBytes(dir.Bak("Daten.txt")), "A;3\r\nX;1\r\n");
+        EXPECT_EQ(ReadBytes(dir.Bak("Daten_2.txt")), "A;3\r\nX;1\r\n");
+        EXPECT_FALSE(fs::exists(dir.Root() / "export.csv"));
+    }
+}
+
+// Holds the running stock open from the claim of the record file on (the merge has
+// read the list and let go of it), as a spreadsheet that opens the list then would.
+plat::TFile* heldStock = nullptr;
+AnsiString stockToHold;
+void HoldTheStockAtTheClaim(const char* step, const AnsiString& path)
+{
+    const std::string claimEnd = ".uebergabe";
+    if (std::string(step) == "move" && path.size() > claimEnd.size() &&
+        path.compare(path.size() - claimEnd.size(), claimEnd.size(), claimEnd) == 0 &&
+        !heldStock->IsOpen())
+        heldStock->Open(stockToHold, plat::TFile::Mode::Read);
+}
+
+// A running stock that another program holds when the merge output is to replace it:
+// the export file's message, the list as it was, and the record file waits; the run
+// after that adds it, once.
+TEST(MergeRun, AHeldRunningStockKeepsTheRecordFileWaiting)
+{
+    Scratch dir;
+    WriteBytes(dir.Root() / "master.csv", "A;10\r\n");
+    WriteBytes(dir.Out("~Daten.txt"), "A;3\r\n");
+    MergeSettings settings = dir.Settings();
+    settings.Modus = 1;
+    settings.Export_Datei = settings.CSV_Datei;
+    plat::SetPauseForTesting([](int) {}); // the retries of a held file on Windows
+    plat::TFile holder;
+    heldStock = &holder;
+    stockToHold = ToAnsi(settings.CSV_Datei);
+    plat::testing::SetStepHook(HoldTheStockAtTheClaim);
+    TStringList keys, quantities;
+    RecordingHost host;
+    RunMerge(settings, keys, quantities, host);
+    plat::testing::SetStepHook(nullptr);
+    EXPECT_TRUE(holder.IsOpen());
+    holder.Close();
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Fehler bei der Umbenennung der Datei " +
+                                                      ToUtf8(settings.CSV_Datei) + " in " +
+                                                      dir.Out("_temp.txt").string() +
+                                                      "!\nProgramm wird beendet!"});
+    EXPECT_EQ(host.closes, 1);
+    EXPECT_EQ(ReadBytes(dir.Root() / "master.csv"), "A;10\r\n");
+    EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt")), "A;3\r\n");
+
+    host.messages.clear();
+    RunMerge(settings, keys, quantities, host);
+    RunMerge(settings, keys, quantities, host);
+    plat::SetPauseForTesting({});
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(ReadBytes(dir.Root() / "master.csv"), "A;13\r\n");
+    EXPECT_EQ(ReadBytes(dir.Bak("Daten.txt")), "A;3\r\n");
+    EXPECT_FALSE(fs::exists(dir.Bak("Daten_2.txt")));
 }
 
 TEST(MergeRun, NoRecordFileDoesNothing)

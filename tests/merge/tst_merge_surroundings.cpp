@@ -324,8 +324,9 @@ TEST_F(Surroundings, ReadOnlyOutputFolderKeepsTheExportFile)
 }
 
 // Another program holds the master list or the record file (an exclusive lock
-// from another process): the run stops with the program's message and moves
-// nothing; the run after the release goes through.
+// from another process): a held master list stops the run with the program's
+// message, a held record file waits without a word (the hold says nothing about
+// it); neither moves anything, and the run after the release goes through.
 TEST_F(Surroundings, FileHeldByAnotherProgramThenReleased)
 {
     struct Row {
@@ -338,9 +339,7 @@ TEST_F(Surroundings, FileHeldByAnotherProgramThenReleased)
     const Row rows[] = {
         {"master list", dir.Root() / "master.csv",
          "Fehler bei der Erstellung der CSV-Datei " + P(dir.Root() / "master.csv") + kEnd},
-        {"record file", dir.Out("~Daten.txt"),
-         "Fehler bei der Umbenennung der Datei " + P(dir.Bak("Daten.txt")) + " in " +
-             P(dir.Out("~Daten.txt")) + kEnd},
+        {"record file", dir.Out("~Daten.txt"), ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -349,8 +348,9 @@ TEST_F(Surroundings, FileHeldByAnotherProgramThenReleased)
         {
             OtherProcessLock lock(row.held);
             const RunResult result = RunHere();
-            EXPECT_EQ(result.messages, std::vector<std::string>{row.message});
-            EXPECT_EQ(result.closes, 1);
+            EXPECT_EQ(result.messages, row.message.empty() ? std::vector<std::string>{}
+                                                           : std::vector<std::string>{row.message});
+            EXPECT_EQ(result.closes, row.message.empty() ? 0 : 1);
             ExpectNothingPassedOn(master, record);
         }
         ExpectNextRunGoesThrough(record, "A;3\r\nB;5\r\n");

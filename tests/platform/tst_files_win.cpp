@@ -4,11 +4,13 @@
 // position alone.
 #include "file_bytes.h"
 #include "other_process.h"
+#include "platform/core/clock.h"
 #include "platform/core/files.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,6 +23,12 @@ namespace {
 
 class FilesWin : public ::testing::Test {
 public:
+    // A held file is tried again after pauses: passed over here unless a test counts them.
+    FilesWin()
+    {
+        plat::SetPauseForTesting([](int) {});
+    }
+    ~FilesWin() override { plat::SetPauseForTesting({}); }
     std::string P(const std::string& name) const { return (root_ / name).string(); }
     void Write(const std::string& name, const std::string& content) const
     {
@@ -80,6 +88,113 @@ TEST_F(FilesWin, AHeldFileRefusesEveryOtherUse)
             EXPECT_FALSE(fs::exists(root_ / "c.txt"));
         }
     }
+}
+
+// The uses of a file that another program (a virus scanner, an indexer) may hold for
+// a moment, with any share mode.
+struct HeldUse {
+    const char* name;
+    bool (*use)(const FilesWin& t);
+};
+const HeldUse kHeldUses[] = {
+    {"open to read",
+     [](const FilesWin& t) { return TFile().Open(t.P("a.txt"), TFile::Mode::Read); }},
+    {"open to create",
+     [](const FilesWin& t) { return TFile().Open(t.P("a.txt"), TFile::Mode::Create); }},
+    {"create new",
+     [](const FilesWin& t) { return TFile().Open(t.P("a.txt"), TFile::Mode::CreateNew); }},
+    {"delete", [](const FilesWin& t) { return plat::DeleteFile(t.P("a.txt")); }},
+    {"move away", [](const FilesWin& t) { return plat::MoveFile(t.P("a.txt"), t.P("b.txt")); }},
+    {"copy from",
+     [](const FilesWin& t) { return plat::CopyFile(t.P("a.txt"), t.P("c.txt"), false); }},
+    {"copy onto",
+     [](const FilesWin& t) { return plat::CopyFile(t.P("d.txt"), t.P("a.txt"), false); }},
+    {"replace from",
+     [](const FilesWin& t) { return plat::ReplaceFile(t.P("a.txt"), t.P("d.txt")); }},
+    {"replace onto",
+     [](const FilesWin& t) { return plat::ReplaceFile(t.P("d.txt"), t.P("a.txt")); }},
+};
+
+const std::pair<const char*, unsigned> kShares[] = {
+    {"without sharing", testsupport::kShareNone},
+    {"sharing read", testsupport::kShareRead},
+    {"sharing read and write", testsupport::kShareRead | testsupport::kShareWrite},
+    {"sharing read, write and delete",
+     testsupport::kShareRead | testsupport::kShareWrite | testsupport::kShareDelete},
+    {"sharing delete", testsupport::kShareDelete},
+};
+
+// Held for a moment: the use is tried again after 25 ms, 50 ms, ... (through the
+// clock's seam, where the holder lets go at the third pause) and then goes through.
+// A use the share mode allows goes through at once.
+TEST_F(FilesWin, AMomentsHoldIsWaitedFor)
+{
+    for (const auto& [shareName, share] : kShares) {
+        for (const HeldUse& row : kHeldUses) {
+            SCOPED_TRACE(std::string(row.name) + ", " + shareName);
+            Write("a.txt", "held");
+            Write("d.txt", "other");
+            std::vector<int> pauses;
+            {
+                testsupport::OtherProcessHolding holder(root_ / "a.txt", share);
+                plat::SetPauseForTesting([&](int ms) {
+                    pauses.push_back(ms);
+                    if (pauses.size() == 3) holder.Release();
+                });
+                EXPECT_TRUE(row.use(*this));
+                plat::SetPauseForTesting([](int) {});
+            }
+            EXPECT_LE(pauses.size(), 3u);
+            if (share == testsupport::kShareNone) {
+                EXPECT_EQ(pauses.size(), 3u);
+            }
+            const std::vector<int> growing = {25, 50, 75};
+            EXPECT_EQ(pauses,
+                      std::vector<int>(growing.begin(),
+                                       growing.begin() + std::min<std::size_t>(pauses.size(), 3)));
+            for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+                fs::remove(root_ / name);
+        }
+    }
+}
+
+// Held for longer: ten tries again, 25 ms to 250 ms apart (about 1.4 s), then the use
+// fails as it did at once before; an open says that a holder made it fail, which a
+// missing file does not.
+TEST_F(FilesWin, AHoldThatLastsFailsAfterTenTries)
+{
+    std::vector<int> expected;
+    for (int n = 1; n <= 10; ++n)
+        expected.push_back(25 * n);
+    for (const HeldUse& row : kHeldUses) {
+        SCOPED_TRACE(row.name);
+        Write("a.txt", "held");
+        Write("d.txt", "other");
+        std::vector<int> pauses;
+        {
+            testsupport::OtherProcessHolding holder(root_ / "a.txt");
+            plat::SetPauseForTesting([&](int ms) { pauses.push_back(ms); });
+            EXPECT_FALSE(row.use(*this));
+            plat::SetPauseForTesting([](int) {});
+        }
+        EXPECT_EQ(pauses, expected);
+        EXPECT_EQ(Read("a.txt"), "held");
+        EXPECT_EQ(Read("d.txt"), "other");
+    }
+    TFile file;
+    {
+        testsupport::OtherProcessHolding holder(root_ / "a.txt", testsupport::kShareRead |
+                                                                     testsupport::kShareWrite |
+                                                                     testsupport::kShareDelete);
+        EXPECT_FALSE(file.Open(P("a.txt"), TFile::Mode::Read));
+        EXPECT_TRUE(file.HeldByOther());
+    }
+    std::vector<int> pauses;
+    plat::SetPauseForTesting([&](int ms) { pauses.push_back(ms); });
+    EXPECT_FALSE(file.Open(P("fehlt.txt"), TFile::Mode::Read));
+    EXPECT_FALSE(file.HeldByOther());
+    EXPECT_TRUE(pauses.empty());
+    EXPECT_TRUE(file.Open(P("a.txt"), TFile::Mode::Read));
 }
 
 TEST_F(FilesWin, MovesNeverReplaceAndReplaceDoes)
@@ -172,22 +287,25 @@ TEST_F(FilesWin, SameFileAsWindowsCountsNames)
     const struct {
         std::string a, b;
         bool same;
+        bool sameName; // SameName: one name of one folder
     } rows[] = {
-        {r + "\\a.txt", r + "\\A.TXT", true},                // both exist
-        {r + "\\fehlt.txt", r + "\\FEHLT.txt", true},        // neither exists
-        {r + "\\sub\\..\\a.txt", r + "/a.txt", true},        // ".." and "/"
-        {r + "\\.\\sub\\\\fehlt", r + "\\SUB\\fehlt", true}, // "." and a doubled "\"
-        {r + "\\sub\\", r + "\\sub", true},                  // a closing delimiter
-        {r + "\\hart.txt", r + "\\a.txt", true},             // a second name of the file
-        {r + "\\a.txt", r + "\\b.txt", false},
-        {r + "\\a.txt", r + "\\sub\\a.txt", false}, // one exists, one does not
-        {r + "\\sub\\fehlt", r + "\\fehlt", false},
-        {r + "\\a.txt", "", false},
+        {r + "\\a.txt", r + "\\A.TXT", true, true},                // both exist
+        {r + "\\fehlt.txt", r + "\\FEHLT.txt", true, true},        // neither exists
+        {r + "\\sub\\..\\a.txt", r + "/a.txt", true, true},        // ".." and "/"
+        {r + "\\.\\sub\\\\fehlt", r + "\\SUB\\fehlt", true, true}, // "." and a doubled "\"
+        {r + "\\sub\\", r + "\\sub", true, true},                  // a closing delimiter
+        {r + "\\hart.txt", r + "\\a.txt", true, false},            // a second name of the file
+        {r + "\\a.txt", r + "\\b.txt", false, false},
+        {r + "\\a.txt", r + "\\sub\\a.txt", false, false}, // one exists, one does not
+        {r + "\\sub\\fehlt", r + "\\fehlt", false, false},
+        {r + "\\a.txt", "", false, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.a + " / " + row.b);
         EXPECT_EQ(plat::SameFile(row.a, row.b), row.same);
         EXPECT_EQ(plat::SameFile(row.b, row.a), row.same);
+        EXPECT_EQ(plat::SameName(row.a, row.b), row.sameName);
+        EXPECT_EQ(plat::SameName(row.b, row.a), row.sameName);
     }
 }
 

@@ -74,17 +74,19 @@ TEST_F(Handlers, AFatalMergeErrorEndsTheProgramOnceTheCycleReturned)
 {
     Build();
     Write("ausgabe/~a.txt", "A;3\r\n");
-    // Another program holds the record file: it cannot be read, nor moved.
+    Write("export.csv", "alt\r\n");
+    // Another program holds the export file (a spreadsheet): it cannot be replaced.
     plat::TFile held;
-    ASSERT_TRUE(held.Open(dir_ + "/ausgabe/~a.txt", plat::TFile::Mode::Read));
+    ASSERT_TRUE(held.Open(dir_ + "/export.csv", plat::TFile::Mode::Read));
     FirstSecond();
     FirstTick();
     held.Close();
     EXPECT_EQ(boxes, std::vector<std::string>{"Fehler bei der Umbenennung der Datei " + dir_ +
-                                              "/sicherung/a.txt in " + dir_ +
-                                              "/ausgabe/~a.txt!\nProgramm wird beendet!"});
-    // The record file stays for the next start.
+                                              "/export.csv in " + dir_ +
+                                              "/ausgabe/_temp.txt!\nProgramm wird beendet!"});
+    // The record file stays for the next start, and so does the export file.
     EXPECT_EQ(Read("ausgabe/~a.txt"), "A;3\r\n");
+    EXPECT_EQ(Read("export.csv"), "alt\r\n");
     EXPECT_FALSE(fs::exists(dir_ + "/sicherung/a.txt"));
     EXPECT_TRUE(app_->Terminated());
     EXPECT_TRUE(PlacementSaved());
@@ -197,11 +199,17 @@ TEST_F(Handlers, OkSaysOnceWhichSettingKeepsTheMergeFromRunning)
         {"the Lockup transfer on without its paths",
          [](TForm15& f, const std::string&) { f.Lockup.SetChecked(true); },
          transfer + "Dateipfad Lockup-Datei ist leer; Gerätepfad Lockup-Datei ist leer."},
-        {"export file is the master list",
+        {"export file is the master list: the running stock",
          [](TForm15& f, const std::string& dir) {
              f.Export_Datei.SetText(FromUtf8(dir + "/master.csv"));
          },
-         "Fehler in den Einstellungen: Export-Datei @/master.csv ist die CSV-Datei!"},
+         ""},
+        {"export file in the output folder under a record file's name",
+         [](TForm15& f, const std::string& dir) {
+             f.Export_Datei.SetText(FromUtf8(dir + "/ausgabe/~export.txt"));
+         },
+         "Fehler in den Einstellungen: Export-Datei @/ausgabe/~export.txt liegt im "
+         "Ausgabe-Pfad unter einem Namen \"~*.txt\"!"},
         {"device only: no merge, no word",
          [](TForm15& f, const std::string&) {
              f.Nur_Geraet.SetChecked(true);

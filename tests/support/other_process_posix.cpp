@@ -26,7 +26,7 @@ bool Held(const std::filesystem::path& path)
 
 } // namespace
 
-OtherProcessHolding::OtherProcessHolding(const std::filesystem::path& path) : path_(path)
+OtherProcessHolding::OtherProcessHolding(const std::filesystem::path& path, unsigned) : path_(path)
 {
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("no process for flock");
@@ -54,7 +54,14 @@ OtherProcessHolding::OtherProcessHolding(const std::filesystem::path& path) : pa
 
 OtherProcessHolding::~OtherProcessHolding()
 {
+    Release();
+}
+
+void OtherProcessHolding::Release()
+{
+    if (process_ < 0) return;
     const auto pid = static_cast<pid_t>(process_);
+    process_ = -1;
     ::kill(-pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
     // The sleep of flock may still be ending, and with it the lock.

@@ -10,19 +10,24 @@ namespace testsupport {
 
 namespace {
 
-// Whether the file can be opened for reading without sharing right now.
+// Whether the file can be opened for reading without sharing right now (or is gone:
+// a holder that shares delete lets it be moved away).
 bool Free(const std::filesystem::path& path)
 {
     HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
     ::CloseHandle(h);
     return true;
 }
 
 } // namespace
 
-OtherProcessHolding::OtherProcessHolding(const std::filesystem::path& path) : path_(path)
+OtherProcessHolding::OtherProcessHolding(const std::filesystem::path& path, unsigned share)
+    : path_(path)
 {
     // The holder says through this event that it holds the file. Probing the file
     // from here instead would hold it for a moment and could make the holder's open fail.
@@ -31,7 +36,8 @@ OtherProcessHolding::OtherProcessHolding(const std::filesystem::path& path) : pa
     HANDLE ready = ::CreateEventW(nullptr, TRUE, FALSE, event.c_str());
     if (ready == nullptr) throw std::runtime_error("no event for morvek-test-holder.exe");
     std::wstring command = L"\"" + std::filesystem::path(MORVEK_BIN_DIR).wstring() +
-                           L"\\morvek-test-holder.exe\" \"" + path.wstring() + L"\" " + event;
+                           L"\\morvek-test-holder.exe\" \"" + path.wstring() + L"\" " + event +
+                           L" " + std::to_wstring(share);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
@@ -56,7 +62,14 @@ OtherProcessHolding::OtherProcessHolding(const std::filesystem::path& path) : pa
 
 OtherProcessHolding::~OtherProcessHolding()
 {
+    Release();
+}
+
+void OtherProcessHolding::Release()
+{
+    if (process_ == -1) return;
     HANDLE process = reinterpret_cast<HANDLE>(process_);
+    process_ = -1;
     ::TerminateProcess(process, 0);
     ::WaitForSingleObject(process, 10000);
     ::CloseHandle(process);

@@ -1,6 +1,8 @@
-// The clock on Linux: the local date and time from clock_gettime and localtime_r.
+// The clock on Linux: the local date and time from clock_gettime and localtime_r; the
+// pause is nanosleep.
 #include "platform/core/clocksource_p.h"
 
+#include <cerrno>
 #include <ctime>
 
 namespace plat::detail {
@@ -20,6 +22,12 @@ TDateTimeParts SystemNow()
     parts.Second = local.tm_sec;
     parts.Millisecond = static_cast<int>(ts.tv_nsec / 1000000);
     return parts;
+}
+
+void SystemPause(int milliseconds)
+{
+    timespec rest{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {}
 }
 
 } // namespace plat::detail

@@ -222,6 +222,14 @@ bool SameFile(const AnsiString& a, const AnsiString& b)
     return !a.empty() && !b.empty() && SameNative(Native(a), Native(b));
 }
 
+bool SameName(const AnsiString& a, const AnsiString& b)
+{
+    if (a.empty() || b.empty()) return false;
+    const std::string la = Lexical(Native(a)), lb = Lexical(Native(b));
+    return la != "/" && lb != "/" && NameOf(la) == NameOf(lb) &&
+           SameNative(FolderOf(la), FolderOf(lb));
+}
+
 bool MatchedBySearch(const AnsiString& pattern, const AnsiString& path)
 {
     if (path.empty()) return false;
@@ -453,13 +461,17 @@ bool RemoveForCreateNew(const std::string& native)
 
 } // namespace
 
-NativeHandle NativeOpen(const AnsiString& path, TFile::Mode mode)
+NativeHandle NativeOpen(const AnsiString& path, TFile::Mode mode, bool& heldByOther)
 {
     const std::string native = Native(path);
+    heldByOther = false;
     int flags = O_RDONLY;
     if (mode == TFile::Mode::Create) flags = O_RDWR | O_CREAT;
     if (mode == TFile::Mode::CreateNew) {
-        if (!RemoveForCreateNew(native)) return kNoHandle;
+        if (!RemoveForCreateNew(native)) {
+            heldByOther = HeldByOther(native);
+            return kNoHandle;
+        }
         flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
     }
     if (MarkedOpenBySpreadsheet(native)) return kNoHandle; // held, as a sharing violation
@@ -469,8 +481,16 @@ NativeHandle NativeOpen(const AnsiString& path, TFile::Mode mode)
     // Emptying comes after the lock, so a file held by another opener is never touched.
     // An empty file is not truncated: on ext4 a truncate followed by writes makes the
     // close flush the data at once, which would stall the next fsync of any file.
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-        (mode == TFile::Mode::Create && st.st_size > 0 && ::ftruncate(fd, 0) != 0)) {
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return kNoHandle;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        heldByOther = errno == EWOULDBLOCK;
+        ::close(fd);
+        return kNoHandle;
+    }
+    if (mode == TFile::Mode::Create && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
         ::close(fd);
         return kNoHandle;
     }

@@ -1,4 +1,4 @@
-// The clock on Windows: the local date and time from GetLocalTime.
+// The clock on Windows: the local date and time from GetLocalTime; the pause is Sleep.
 #include "platform/core/clocksource_p.h"
 
 #include "platform/core/win/win32.h"
@@ -18,6 +18,11 @@ TDateTimeParts SystemNow()
     parts.Second = now.wSecond;
     parts.Millisecond = now.wMilliseconds;
     return parts;
+}
+
+void SystemPause(int milliseconds)
+{
+    ::Sleep(static_cast<DWORD>(milliseconds));
 }
 
 } // namespace plat::detail

@@ -1,7 +1,9 @@
 // The native side of TFile on Windows (platform/core/filehandle_p.h). A file is opened with
 // share mode 0: every other open of it fails with a sharing violation until it is
-// closed. The native handle is the system's handle itself.
+// closed. The native handle is the system's handle itself. An open that meets a file
+// another program holds for a moment tries again (win::RetryWhileHeld).
 #include "platform/core/filehandle_p.h"
+#include "platform/core/win/retry_win.h"
 #include "platform/core/win/text_win.h"
 #include "platform/core/win/win32.h"
 
@@ -62,24 +64,39 @@ bool WriteAt(HANDLE h, std::int64_t offset, const void* buffer, std::size_t coun
 
 // Removes what is under the name for a new creation: a file or a link, never a
 // folder; a file another opener holds cannot be deleted. A free name counts as
-// removed.
-bool RemoveForCreateNew(const std::wstring& native)
+// removed; `deleted` tells whether a file was deleted. On failure the last error
+// says why.
+bool RemoveForCreateNew(const std::wstring& native, bool& deleted)
 {
+    deleted = false;
     const DWORD attributes = ::GetFileAttributesW(native.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
         return error == ERROR_FILE_NOT_FOUND;
     }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        ::SetLastError(ERROR_DIRECTORY);
         return false;
-    if (::DeleteFileW(native.c_str())) return true;
+    }
+    if (::DeleteFileW(native.c_str())) {
+        deleted = true;
+        return true;
+    }
     return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+// Whether the last error says that another opener holds the file.
+bool HeldError()
+{
+    const DWORD error = ::GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
 } // namespace
 
-NativeHandle NativeOpen(const AnsiString& path, TFile::Mode mode)
+NativeHandle NativeOpen(const AnsiString& path, TFile::Mode mode, bool& heldByOther)
 {
+    heldByOther = false;
     const std::wstring native = win::WidePath(path);
     DWORD access = GENERIC_READ;
     DWORD disposition = OPEN_EXISTING;
@@ -87,14 +104,27 @@ NativeHandle NativeOpen(const AnsiString& path, TFile::Mode mode)
         access |= GENERIC_WRITE;
         disposition = OPEN_ALWAYS;
     } else if (mode == TFile::Mode::CreateNew) {
-        if (!RemoveForCreateNew(native)) return kNoHandle;
         access |= GENERIC_WRITE;
         // Fails when the name was taken again, by a file or a link: never through a link.
         disposition = CREATE_NEW;
     }
-    HANDLE h = ::CreateFileW(native.c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
-    if (h == INVALID_HANDLE_VALUE) return kNoHandle;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    const bool opened = win::RetryWhileHeld([&] {
+        bool deleted = false;
+        if (mode == TFile::Mode::CreateNew && !RemoveForCreateNew(native, deleted)) return false;
+        h = ::CreateFileW(native.c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                          nullptr);
+        if (h != INVALID_HANDLE_VALUE) return true;
+        // A file deleted while another opener shares delete keeps its name until that
+        // opener lets go (a pending delete; Windows says access denied, Wine that the
+        // file exists): held, not taken again.
+        if (deleted && ::GetLastError() == ERROR_FILE_EXISTS) ::SetLastError(ERROR_SHARING_VIOLATION);
+        return false;
+    });
+    if (!opened) {
+        heldByOther = HeldError();
+        return kNoHandle;
+    }
     // Emptying comes after the open, which already excludes every other opener. An
     // empty file is left as it is, as on Linux.
     if (mode == TFile::Mode::Create) {

@@ -1,9 +1,13 @@
 // File services on Windows, with the native semantics the Linux side imitates: a
 // file opened without sharing (share mode 0) makes every other open, and a delete,
 // move or copy of it, fail with a sharing violation. Paths go to the wide functions.
+// Opens, deletes, renames, moves and replacements try a file that another program
+// holds for a moment again before they fail (win::RetryWhileHeld).
+#include "platform/core/clock.h"
 #include "platform/core/filehandle_p.h"
 #include "platform/core/files.h"
 #include "platform/core/wildcard_p.h"
+#include "platform/core/win/retry_win.h"
 #include "platform/core/win/text_win.h"
 #include "platform/core/win/win32.h"
 
@@ -11,10 +15,28 @@
 #include <atomic>
 #include <vector>
 
+namespace win {
+
+bool RetryWhileHeld(const std::function<bool()>& op)
+{
+    for (int retry = 1;; ++retry) {
+        if (op()) return true;
+        const DWORD error = ::GetLastError();
+        const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                          error == ERROR_ACCESS_DENIED;
+        if (!held || retry > kHeldRetries) return false;
+        plat::Pause(kHeldPauseMs * retry);
+        ::SetLastError(error);
+    }
+}
+
+} // namespace win
+
 namespace plat {
 
 namespace {
 
+using win::RetryWhileHeld;
 using win::WidePath;
 
 DWORD Attributes(const std::wstring& path)
@@ -71,13 +93,17 @@ std::wstring CopyBeside(const std::wstring& from, const std::wstring& to)
         const std::wstring tmp = FolderPrefixOf(to) + L"." + NameOf(to) + L"." +
                                  std::to_wstring(::GetCurrentProcessId()) + L"-" +
                                  std::to_wstring(counter++) + L".tmp";
-        if (!::CopyFileW(from.c_str(), tmp.c_str(), TRUE)) {
+        if (!RetryWhileHeld([&] { return ::CopyFileW(from.c_str(), tmp.c_str(), TRUE) != 0; })) {
             if (::GetLastError() == ERROR_FILE_EXISTS) continue;
             return {};
         }
         // Hidden scratch file; written through before anything renames it into place.
-        HANDLE h = ::CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE h = INVALID_HANDLE_VALUE;
+        RetryWhileHeld([&] {
+            h = ::CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+            return h != INVALID_HANDLE_VALUE;
+        });
         const bool synced = h != INVALID_HANDLE_VALUE && ::FlushFileBuffers(h);
         if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
         if (!synced) {
@@ -100,7 +126,8 @@ bool CopyVia(const std::wstring& from, const std::wstring& to, bool noReplace,
     if (tmp.empty()) return false;
     detail::Step("copy-rename", target);
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (noReplace ? 0 : MOVEFILE_REPLACE_EXISTING);
-    if (::MoveFileExW(tmp.c_str(), to.c_str(), flags)) return true;
+    if (RetryWhileHeld([&] { return ::MoveFileExW(tmp.c_str(), to.c_str(), flags) != 0; }))
+        return true;
     ::DeleteFileW(tmp.c_str());
     return false;
 }
@@ -191,6 +218,15 @@ bool SameFile(const AnsiString& a, const AnsiString& b)
     return !a.empty() && !b.empty() && SameNative(WidePath(a), WidePath(b));
 }
 
+bool SameName(const AnsiString& a, const AnsiString& b)
+{
+    if (a.empty() || b.empty()) return false;
+    // As the system resolves them: "..", "/" and trailing dots and blanks.
+    const std::wstring fa = FullPath(WidePath(a)), fb = FullPath(WidePath(b));
+    return !IsRoot(fa) && !IsRoot(fb) && SameText(NameOf(fa), NameOf(fb)) &&
+           SameNative(FolderPrefixOf(fa), FolderPrefixOf(fb));
+}
+
 bool MatchedBySearch(const AnsiString& pattern, const AnsiString& path)
 {
     if (path.empty()) return false;
@@ -224,7 +260,7 @@ bool DeleteFile(const AnsiString& path)
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
     detail::Step("delete", path);
-    return ::DeleteFileW(native.c_str()) != 0;
+    return RetryWhileHeld([&] { return ::DeleteFileW(native.c_str()) != 0; });
 }
 
 bool MoveFile(const AnsiString& from, const AnsiString& to, MoveSync sync)
@@ -235,14 +271,15 @@ bool MoveFile(const AnsiString& from, const AnsiString& to, MoveSync sync)
     detail::Step("move", to);
     // Never replaces.
     const DWORD flags = sync == MoveSync::Durable ? MOVEFILE_WRITE_THROUGH : 0;
-    if (::MoveFileExW(src.c_str(), dst.c_str(), flags)) return true;
+    if (RetryWhileHeld([&] { return ::MoveFileExW(src.c_str(), dst.c_str(), flags) != 0; }))
+        return true;
     if (::GetLastError() != ERROR_NOT_SAME_DEVICE) return false;
     // Another volume: the system's own copy writes the target in place, so a crash
     // would leave a part of the file under its name; a whole copy beside it is
     // renamed onto it instead, and only then is the source deleted.
     if (!CopyVia(src, dst, true, to)) return false;
     detail::Step("delete", from);
-    if (::DeleteFileW(src.c_str())) return true;
+    if (RetryWhileHeld([&] { return ::DeleteFileW(src.c_str()) != 0; })) return true;
     ::DeleteFileW(dst.c_str());
     return false;
 }
@@ -256,7 +293,10 @@ bool ReplaceFile(const AnsiString& from, const AnsiString& to)
         IsDir(dst))
         return false;
     detail::Step("replace", to);
-    if (::MoveFileExW(src.c_str(), dst.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (RetryWhileHeld([&] {
+            return ::MoveFileExW(src.c_str(), dst.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        }))
         return true;
     if (::GetLastError() != ERROR_NOT_SAME_DEVICE) return false;
     // Another volume: a whole copy beside the target takes its place in one rename;
