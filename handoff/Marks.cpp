@@ -1,5 +1,6 @@
 #include "handoff/Marks.h"
 
+#include "handoff/ByteDigest.h"
 #include "platform/core/files.h"
 
 #include <string>
@@ -32,22 +33,20 @@ bool FileDigest(const AnsiString& path, AnsiString& digest)
 {
     plat::TFile file;
     if (!file.Open(path, plat::TFile::Mode::Read)) return false;
-    std::uint64_t hash = 14695981039346656037ull, size = 0;
+    ByteDigest bytes;
     std::vector<char> buffer(1 << 16);
     for (;;) {
         const std::int64_t got = file.Read(buffer.data(), buffer.size());
         if (got < 0) return false;
         if (got == 0) break;
-        for (std::int64_t i = 0; i < got; ++i)
-            hash = (hash ^ static_cast<unsigned char>(buffer[static_cast<std::size_t>(i)])) *
-                   1099511628211ull;
-        size += static_cast<std::uint64_t>(got);
+        bytes.Add(buffer.data(), static_cast<std::size_t>(got));
     }
-    // The size, then the hash in 16 hex digits (no printf: its 64-bit formats differ
+    // The size, then the digest in 16 hex digits (no printf: its 64-bit formats differ
     // between the C libraries of the two builds).
-    digest = std::to_string(size) + ":";
+    const std::uint64_t value = bytes.Value();
+    digest = std::to_string(bytes.Bytes()) + ":";
     for (int shift = 60; shift >= 0; shift -= 4)
-        digest += "0123456789abcdef"[(hash >> shift) & 0xF];
+        digest += "0123456789abcdef"[(value >> shift) & 0xF];
     return true;
 }
 

@@ -10,7 +10,7 @@
 
 namespace handoff {
 
-// A digest of a file's bytes (64-bit FNV-1a, with the size). False when the file
+// A digest of a file's bytes (ByteDigest, with the size). False when the file
 // cannot be read. Not a protection against a crafted file: it tells the program's own
 // bytes from others that stand under the same name by chance.
 bool FileDigest(const AnsiString& path, AnsiString& digest);

@@ -2,13 +2,15 @@
 // key plan, a large list in two halves on two threads.
 #pragma once
 
-#include "merge/ByteDigest.h"
+#include "handoff/ByteDigest.h"
 #include "merge/KeyPlan.h"
 #include "merge/MergeFiles.h"
 
 #include <cstdint>
 
 namespace merge {
+
+using handoff::ByteDigest;
 
 // A master list of at least this many bytes is indexed in two halves on two threads.
 inline constexpr std::int64_t kSplitIndexFrom = std::int64_t{4} << 20;

@@ -6,7 +6,7 @@
 // take-over left it.
 #include "merge/MasterMerge.h"
 
-#include "merge/ByteDigest.h"
+#include "handoff/ByteDigest.h"
 #include "merge/KeyPlan.h"
 #include "merge/MasterIndex.h"
 #include "merge/MergeFiles.h"

@@ -1,7 +1,8 @@
 // A digest of a run of bytes, for telling whether two reads of a file saw the same
 // bytes. It is the same however the bytes arrive (in one piece or in many), so the
 // two passes of the merge, which read the master list in pieces of their own, can
-// compare what they saw. Not a protection against a crafted file: whoever can
+// compare what they saw, and the hand-off's marks can name the merge output they
+// stand for. Not a protection against a crafted file: whoever can
 // rewrite the master list can write any list.
 #pragma once
 
@@ -9,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace merge {
+namespace handoff {
 
 class ByteDigest {
 public:
@@ -40,6 +41,12 @@ public:
         held_ = n;
     }
     std::uint64_t Bytes() const { return bytes_; }
+    std::uint64_t Value() const
+    {
+        std::uint64_t last = 0;
+        std::memcpy(&last, word_, held_);
+        return Mix(Mix(a_, last ^ bytes_), b_);
+    }
     bool operator==(const ByteDigest& other) const
     {
         return bytes_ == other.bytes_ && Value() == other.Value();
@@ -66,13 +73,6 @@ private:
             b_ = Mix(b_, Load(p));
         lane_ ^= 1;
     }
-    std::uint64_t Value() const
-    {
-        std::uint64_t last = 0;
-        std::memcpy(&last, word_, held_);
-        return Mix(Mix(a_, last ^ bytes_), b_);
-    }
-
     std::uint64_t a_ = 0x243F6A8885A308D3ull;
     std::uint64_t b_ = 0x13198A2E03707344ull;
     std::uint64_t bytes_ = 0;
@@ -81,4 +81,4 @@ private:
     int lane_ = 0;
 };
 
-} // namespace merge
+} // namespace handoff
