@@ -42,9 +42,8 @@ done
 
 # The installers of both builds: one product line (one UpgradeCode), the project's
 # version, the platform of the build, and the upgrade rows: an older version or the
-# same one (another build, the other architecture's) is replaced, each keeping the
-# installed feature choice, a newer one is detected and refuses the installation with
-# a message.
+# same one (another build, the other architecture's) is replaced, a newer one is
+# detected and refuses the installation with a message.
 version=$(sed -n 's/^project(MorvekCSV VERSION \([0-9.]*\) .*/\1/p' "$ROOT/CMakeLists.txt").0
 codes=
 for entry in "build-win32/Morvek-CSV.msi Intel" "build-win64/Morvek-CSV-x64.msi x64"; do
@@ -58,7 +57,7 @@ for entry in "build-win32/Morvek-CSV.msi Intel" "build-win64/Morvek-CSV-x64.msi 
     msiinfo suminfo "$ROOT/$msi" | grep -q "^Template: ${entry#* };" ||
         fail "$msi: Plattform $(msiinfo suminfo "$ROOT/$msi" | grep Template)"
     rows=$(msiinfo export "$ROOT/$msi" Upgrade | tr -d '\r' | tail -n +4 | cut -f2- | LC_ALL=C sort | tr '\t\n' '| ')
-    want="|$version||1||WIX_UPGRADE_DETECTED $version|||2||WIX_DOWNGRADE_DETECTED $version|||257||SAMEVERSIONFOUND "
+    want="|$version||1||WIX_UPGRADE_DETECTED $version|||2||WIX_DOWNGRADE_DETECTED $version|||256||SAMEVERSIONFOUND "
     [ "$rows" = "$want" ] || fail "$msi: Upgrade-Tabelle $rows"
     msiinfo export "$ROOT/$msi" LaunchCondition | grep -q '^NOT WIX_DOWNGRADE_DETECTED' ||
         fail "$msi: ältere Version wird nicht abgewiesen"

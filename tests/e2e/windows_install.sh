@@ -8,13 +8,9 @@
 # list and the export file are set the next cycle merges. Upgrades: the same version
 # built anew, a newer version and the other architecture's build each replace the
 # installed one in one step (one product listed, its files in place, the settings
-# untouched); an older version is refused. The newer version comes while the program
-# runs: the installer ends it as the end of a session does (the placement saved),
-# replaces it and starts the new one, which goes on merging. A silent uninstallation
-# removes every program file and the shortcuts, leaves the vendor libraries the user
-# put there, and leaves the settings in the registry. Installed without the start at
-# logon (ADDLOCAL=Programm), the choice holds through a newer version and the x86
-# build of the same version.
+# untouched); an older version is refused. A silent uninstallation removes every
+# program file and both shortcuts, leaves the vendor libraries the user put there,
+# and leaves the settings in the registry.
 # Usage: windows_install.sh BUILD_DIR
 # Needs MORVEK_WINE_DISPLAY (scripts/test-windows.sh sets it), wixl and msiinfo.
 set -euo pipefail
@@ -24,19 +20,15 @@ source "$HERE/lib.sh"
 source "$HERE/wine.sh" "$BUILD"
 MSI="$BUILD/Morvek-CSV-x64.msi"
 WXS="$HERE/../../dist/windows/morvek-csv.wxs"
-MAKE_MSI="$HERE/../../dist/windows/make-msi.sh"
 STAGE="$BUILD/dist/windows/stage"
 ANSWER="$(winpath "$BUILD/bin/morvek-test-answer.exe")"
 WORK="$(mktemp -d /tmp/morvek-install-XXXXXX)"
-WINEPREFIX_DIR="$BUILD/wineprefix"
 pid=
 folder=
 # The installed products of the line, one "{ProductCode}|||Name" per line.
 products() { "$WINE" uninstaller --list </dev/null 2>/dev/null | tr -d '\r' | grep '|||Morvek CSV' || true; }
 cleanup() {
     [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
-    local p
-    for p in $(running_programs); do kill -9 "$p" 2>/dev/null; done
     local code
     for code in $(products | cut -d'|' -f1); do
         "$WINE" msiexec /x "$code" /qn </dev/null >/dev/null 2>&1 || true
@@ -53,22 +45,8 @@ trap cleanup EXIT
 # A folder of Wine's user as this machine names it.
 unixpath() { "$WINE" winepath -u "$1" </dev/null 2>/dev/null | tr -d '\r'; }
 userfolder() { "$WINE" cmd /c echo "%$1%" </dev/null 2>/dev/null | tr -d '\r'; }
-# install MSI [PROPERTY=VALUE...]: msiexec's status (0 done, 3010 done but a restart
-# needed, 1603 failed).
-install() {
-    local msi="$1"
-    shift
-    "$WINE" msiexec /i "$(winpath "$msi")" /qn "$@" </dev/null >/dev/null 2>&1
-}
-# The programs morvek-csv.exe of this prefix that run, by process id: Wine's processes
-# on this machine, those of other prefixes left out.
-running_programs() {
-    local p
-    for p in $(pgrep -f 'morvek-csv\.exe$' || true); do
-        tr '\0' '\n' 2>/dev/null <"/proc/$p/environ" | grep -qx "WINEPREFIX=$WINEPREFIX_DIR" || continue
-        echo "$p"
-    done
-}
+install() { "$WINE" msiexec /i "$(winpath "$1")" /qn </dev/null >/dev/null 2>&1; }
+
 [ -f "$MSI" ] || fail "no installer $MSI"
 [ -d "$STAGE" ] || fail "no staged installer files in $STAGE"
 delete_settings
@@ -176,10 +154,10 @@ start_installed
 wait_for 60 test -f "$WORK/export.csv" || fail "no merge after the README's steps"
 [ "$(cat "$WORK/export.csv")" = $'A;3;Schrauben\r\nB;4\r' ] ||
     fail "export file: $(od -c "$WORK/export.csv" | head)"
-# It goes on running: the newer version comes while it runs, as it does when the
-# program starts at logon. The Startup shortcut is the installation's again.
+end_session
+# The next program starts Wine's session again (the Startup folder still empty).
 settings_before="$(query Startwerte)"
-rm -f "$WORK/startup.lnk"
+mv "$WORK/startup.lnk" "$startup_link"
 
 # Upgrades. The other builds are made here from the build's staged files, each
 # program file marked, so that the installed files tell which build put them there.
@@ -192,7 +170,8 @@ make_msi() {
     local stage="$WORK/stage-$1" f
     cp -r "$STAGE" "$stage"
     for f in morvek-csv.exe morvek-abgleich.exe; do printf '%s' "$1" >>"$stage/$f"; done
-    "$MAKE_MSI" "$WXS" "$stage" "$2" "$3" "$WORK/$1.msi" >/dev/null 2>&1 || fail "$1.msi not built"
+    (cd "$stage" && wixl -a "$2" -D Arch="$2" -D Version="$3" -o "$WORK/$1.msi" "$WXS") \
+        >/dev/null 2>&1 || fail "$1.msi not built"
 }
 # installed_is NAME: one product of the line, NAME's programs in the folder.
 installed_is() {
@@ -201,64 +180,30 @@ installed_is() {
     for f in morvek-csv.exe morvek-abgleich.exe; do
         cmp -s "$folder/$f" "$WORK/stage-$1/$f" || fail "after $1: $f is not $1's"
     done
-    for link in "${links[@]}" "$guide_link"; do
+    for link in "${links[@]}"; do
         [ -f "$link" ] || fail "after $1: no shortcut $link"
     done
     [ "$(query Startwerte)" = "$settings_before" ] || fail "after $1: the settings changed"
 }
-# one_program_runs: the installer's start of the installed program.
-one_program_runs() { [ "$(running_programs | wc -l)" -eq 1 ]; }
-no_program_runs() { [ -z "$(running_programs)" ]; }
+make_msi rebuilt x64 "$version"
 make_msi newer x64 "$newer"
-make_msi rebuilt x64 "$newer"
 make_msi older x64 "$version"
 make_msi other x86 "$newest"
-make_msi other-same x86 "$newer"
-
-# The newer version over the running program: the installer ends it as the end of
-# the session does (it saves the placement and ends with 0), installs without a
-# restart pending (status 0, not 3010) and starts the new program in the
-# installation folder, which merges the next delivery.
-"$WINE" reg delete "$KEY\\Forms" /f </dev/null >/dev/null 2>&1 || true
-status=0
-install "$WORK/newer.msi" /l*v "$(winpath "$WORK/newer.log")" || status=$?
-[ "$status" -eq 0 ] || fail "the newer version over the running program: status $status"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" -eq 0 ] || fail "the running program ended with $status during the upgrade"
-placement="$(query 'Forms\Form15')"
-for name in Left Top Width Height Maximized; do
-    grep -Eq "^ +$name +REG_DWORD" <<<"$placement" || fail "the upgrade's end saved no $name"
-done
-installed_is newer
-products | grep -q "|||Morvek CSV (64 Bit)$" || fail "the product's name: $(products)"
-wait_for 30 one_program_runs ||
-    fail "the new program was not started: $(grep -a -E 'StartProgram|MORVEK_NEU' "$WORK/newer.log")"
-printf 'A;4\r\n' >"$WORK/Geraete/1/Daten/~Inventur.txt"
-merged_again() { [ "$(cat "$WORK/export.csv")" = $'A;4;Schrauben\r\nB;4\r' ]; }
-wait_for 60 merged_again || fail "the new program did not merge: $(od -c "$WORK/export.csv" | head)"
-
-# The same version built anew, the same way; an older one is refused before anything
-# changes, the program left running.
 install "$WORK/rebuilt.msi" || fail "the same version built anew not installed"
 installed_is rebuilt
-wait_for 30 one_program_runs || fail "after rebuilt: $(running_programs | wc -l) programs run"
-before_refusal="$(running_programs)"
+install "$WORK/newer.msi" || fail "the newer version not installed"
+installed_is newer
+products | grep -q "|||Morvek CSV (64 Bit)$" || fail "the product's name: $(products)"
 ! install "$WORK/older.msi" || fail "an older version installed over a newer one"
-installed_is rebuilt
-[ "$(running_programs)" = "$before_refusal" ] || fail "the refused installation ended the program"
+installed_is newer
 install "$WORK/other.msi" || fail "the x86 build not installed over the x64 one"
 installed_is other
 products | grep -q "|||Morvek CSV$" || fail "the x86 product's name: $(products)"
-wait_for 30 one_program_runs || fail "after other: $(running_programs | wc -l) programs run"
 
-# The vendor libraries are the user's: they stay, every program file goes. The
-# running program is ended first and not started again.
+# The vendor libraries are the user's: they stay, every program file goes.
 "$WINE" msiexec /x "$(winpath "$WORK/other.msi")" /qn </dev/null >/dev/null 2>&1 ||
     fail "uninstallation failed"
 [ -z "$(products)" ] || fail "still installed: $(products)"
-wait_for 10 no_program_runs || fail "the program runs after the uninstallation"
 left="$(cd "$folder" && ls -A | sort | tr '\n' ' ')"
 [ "$left" = "Communication.dll Gelmar.dll " ] || fail "left in the installation folder: $left"
 for link in "${links[@]}" "$guide_link"; do
@@ -266,22 +211,6 @@ for link in "${links[@]}" "$guide_link"; do
 done
 settings_kept() { [ "$(query Startwerte)" = "$settings_before" ]; }
 wait_for 10 settings_kept || fail "the settings went with the program: $(query Startwerte)"
-
-# Without the start at logon: the choice holds through a newer version and through
-# the x86 build of the same version.
-install "$MSI" ADDLOCAL=Programm || fail "installation with ADDLOCAL=Programm failed"
-[ -f "${links[0]}" ] || fail "ADDLOCAL=Programm: no Start-menu shortcut"
-[ ! -e "$startup_link" ] || fail "ADDLOCAL=Programm installed the Startup shortcut"
-for upgrade in newer other-same; do
-    install "$WORK/$upgrade.msi" || fail "$upgrade.msi not installed"
-    [ "$(products | wc -l)" -eq 1 ] || fail "after $upgrade: installed are $(products)"
-    cmp -s "$folder/morvek-csv.exe" "$WORK/stage-$upgrade/morvek-csv.exe" ||
-        fail "after $upgrade: morvek-csv.exe is not $upgrade's"
-    [ -f "${links[0]}" ] || fail "after $upgrade: no Start-menu shortcut"
-    [ ! -e "$startup_link" ] || fail "after $upgrade: the Startup shortcut is back"
-done
-"$WINE" msiexec /x "$(winpath "$WORK/other-same.msi")" /qn </dev/null >/dev/null 2>&1 ||
-    fail "uninstallation failed"
 rm -f "$folder/Gelmar.dll" "$folder/Communication.dll"
 rmdir "$folder"
 echo "windows install: 1 passed, 0 failed"

@@ -17,8 +17,8 @@ import os
 import re
 import sys
 
-# The code of the tray program and its installer; tools/ and standin/ show no boxes.
-CODE_DIRS = ["shell", "merge", "device", "registry", "platform", "dist/windows/actions"]
+# The code of the tray program; tools/ and standin/ show no boxes.
+CODE_DIRS = ["shell", "merge", "device", "registry", "platform"]
 
 # Whole files whose German texts never stand in a box of their own.
 NOT_SHOWN_FILES = {
