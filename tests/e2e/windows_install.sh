@@ -55,7 +55,8 @@ install "$MSI" || fail "installation failed"
 
 folder_win="$(userfolder LOCALAPPDATA)\\Programs\\Morvek CSV"
 folder="$(unixpath "$folder_win")"
-program_files=(morvek-csv.exe morvek-abgleich.exe Abgleich-einschalten.reg)
+program_files=(morvek-csv.exe morvek-abgleich.exe Abgleich-einschalten.reg Anleitung.html
+    Anleitung-Fenster.png Anleitung-Fenster-neu.png)
 for f in "${program_files[@]}"; do
     [ -f "$folder/$f" ] || fail "$f not installed in $folder_win"
 done
@@ -70,6 +71,11 @@ for link in "${links[@]}"; do
     [ "$target" = "$folder_win\\morvek-csv.exe" ] || fail "shortcut $link points to $target"
     [ "${working%\\}" = "$folder_win" ] || fail "shortcut $link works in $working"
 done
+# The guide's entry in the Start menu.
+guide_link="$programs/Anleitung.lnk"
+[ -f "$guide_link" ] || fail "no shortcut $guide_link"
+{ read -r target; read -r working; } < <(python3 "$HERE/lnk_info.py" "$guide_link")
+[ "$target" = "$folder_win\\Anleitung.html" ] || fail "shortcut $guide_link points to $target"
 
 # Wine starts what the Startup folder holds whenever its session starts again, after
 # each end of a session below: the shortcut waits outside while the test starts the
@@ -200,7 +206,7 @@ products | grep -q "|||Morvek CSV$" || fail "the x86 product's name: $(products)
 [ -z "$(products)" ] || fail "still installed: $(products)"
 left="$(cd "$folder" && ls -A | sort | tr '\n' ' ')"
 [ "$left" = "Communication.dll Gelmar.dll " ] || fail "left in the installation folder: $left"
-for link in "${links[@]}"; do
+for link in "${links[@]}" "$guide_link"; do
     [ ! -e "$link" ] || fail "shortcut $link left behind"
 done
 settings_kept() { [ "$(query Startwerte)" = "$settings_before" ]; }
