@@ -126,8 +126,15 @@ bool Deliver(const TransferSettings& settings, const TAnsiSettings& ansi,
     // which delivers it again: its working copy goes, or the merge would take it
     // twice. The backup copy stays, in case the device did forget it; the mark stays
     // while the working copy does, so that the next fetch is told apart.
-    if (library.Remove(handle, devicePath.c_str()) == 0 && !plat::DeleteFile(workingPath))
-        return true;
+    // A removal that throws counts the same way, before the transfer's message.
+    std::int32_t removed = 0;
+    try {
+        removed = library.Remove(handle, devicePath.c_str());
+    } catch (...) {
+        if (plat::DeleteFile(workingPath)) handoff::ClearFetchMark(mark);
+        throw;
+    }
+    if (removed == 0 && !plat::DeleteFile(workingPath)) return true;
     handoff::ClearFetchMark(mark);
     return true;
 }
