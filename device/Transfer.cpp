@@ -122,7 +122,19 @@ bool Deliver(const TransferSettings& settings, const TAnsiSettings& ansi,
         handoff::ClearFetchMark(mark);
         return false;
     }
-    library.Remove(handle, devicePath.c_str());
+    // A removal the library reports as failed leaves the record file on the device,
+    // which delivers it again: its working copy goes, or the merge would take it
+    // twice. The backup copy stays, in case the device did forget it; the mark stays
+    // while the working copy does, so that the next fetch is told apart.
+    // A removal that throws counts the same way, before the transfer's message.
+    std::int32_t removed = 0;
+    try {
+        removed = library.Remove(handle, devicePath.c_str());
+    } catch (...) {
+        if (plat::DeleteFile(workingPath)) handoff::ClearFetchMark(mark);
+        throw;
+    }
+    if (removed == 0 && !plat::DeleteFile(workingPath)) return true;
     handoff::ClearFetchMark(mark);
     return true;
 }

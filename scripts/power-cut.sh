@@ -10,11 +10,16 @@
 # overlay over the cached image (the PC's folders on the guest's own ext4 disk, the
 # virtual disk with cache=writeback, so that what the guest did not flush is what a
 # cut loses) and two devices on a share from this machine, fed with a new record file
-# "D<n>;1" as soon as a device's file has been taken. After a round each key must
-# stand exactly once where the mode puts it (merged: a record file in the backup
-# folder; device-only: at most one working copy in the output folder, and a backup
-# copy or a working copy, since the next cycle's first copy replaces "~Inventur.txt"),
-# and every stamped backup copy must hold its delivery's bytes. MORVEK_POWERCUT_CUTS: cuts per round (default 3);
+# "D<n>;1" as soon as a device's file has been taken. The master list is the export
+# file, the running stock, holding every key at 0 from the start. After a round each
+# key must stand where the mode puts it: merged, at exactly 1 in the stock unless its
+# record file is still on its device or waits (and its record file in the backup
+# folder); device-only, the stock untouched, at most one working copy in the output
+# folder, and a backup copy or a working copy, since the next cycle's first copy
+# replaces "~Inventur.txt". Every stamped backup copy must hold its delivery's bytes.
+# A record file merged twice while the stock holds its key once is a stock that a cut
+# rolled back and its record file merged again: counted, and no loss.
+# MORVEK_POWERCUT_CUTS: cuts per round (default 3);
 # MORVEK_POWERCUT_SEED: the random cut plan; MORVEK_POWERCUT_BIN: the programs'
 # folder (default build/bin, the Linux build), for another build's figures.
 set -euo pipefail
@@ -26,6 +31,8 @@ SEED="${MORVEK_POWERCUT_SEED:-$$}"
 RANDOM=$SEED
 BIN="${MORVEK_POWERCUT_BIN:-$ROOT/build/bin}"
 PROGRAMS=(morvek-crash-cycle Gelmar.dll Communication.dll)
+# The keys the stock holds from the start; the feeder hands out no more.
+KEYS=5000
 
 for f in "${PROGRAMS[@]}"; do
     [ -f "$BIN/$f" ] || { echo "power-cut.sh: $BIN/$f fehlt" >&2; exit 1; }
@@ -89,7 +96,7 @@ feed() {
     local share=$1 n=0 d
     while :; do
         for d in "$share"/Geraete/*/; do
-            if [ ! -e "$d/Daten/~Inventur.txt" ]; then
+            if [ ! -e "$d/Daten/~Inventur.txt" ] && [ $n -lt $KEYS ]; then
                 n=$((n + 1))
                 printf 'D%d;1\r\n' "$n" >"$d/Daten/.neu"
                 mv "$d/Daten/.neu" "$d/Daten/~Inventur.txt"
@@ -110,7 +117,7 @@ cut_delay() {
     esac
 }
 
-total_cuts=0 total_fed=0 total_lost=0 total_doubled=0 total_empty=0 failures=0
+total_cuts=0 total_fed=0 total_lost=0 total_doubled=0 total_empty=0 total_again=0 failures=0
 start=$SECONDS
 for round in $(seq 1 "$ROUNDS"); do
     program=merge
@@ -120,6 +127,7 @@ for round in $(seq 1 "$ROUNDS"); do
     for f in "${PROGRAMS[@]}"; do cp "$BIN/$f" "$share/bin/"; done
     cp "$ROOT/tests/powercut/stage.sh" "$share/stage.sh"
     echo "$program" >"$share/program"
+    echo "$KEYS" >"$share/keys"
     : >"$share/fed"
     disk="$scratch/disk-$round.qcow2"
     qemu-img create -q -f qcow2 -F raw -b "$IMAGE_DIR/rootfs.ext4" "$disk"
@@ -171,9 +179,9 @@ for round in $(seq 1 "$ROUNDS"); do
         continue
     fi
     # The account: where each fed key stands now.
-    read -r fed lost doubled empty < <(python3 - "$share" "$program" <<'PY'
+    read -r fed lost doubled empty again < <(python3 - "$share" "$program" "$KEYS" <<'PY'
 import os, re, sys
-share, program = sys.argv[1], sys.argv[2]
+share, program, key_count = sys.argv[1], sys.argv[2], int(sys.argv[3])
 fed = [line.split()[0] for line in open(os.path.join(share, "fed"))]
 on_device = set()
 for d in os.listdir(os.path.join(share, "Geraete")):
@@ -181,10 +189,15 @@ for d in os.listdir(os.path.join(share, "Geraete")):
     if os.path.exists(p):
         on_device.update(re.findall(r"D\d+", open(p).read()))
 stamped = re.compile(r"^Sicherung/~\d{10,}(_\d+)?\.txt$")
-count, backed, empty, bad = {}, set(), 0, 0
+count, backed, empty, bad, waiting, stock = {}, set(), 0, 0, set(), None
 for line in open(os.path.join(share, "results", "inventory")):
     name, size, text = (line.rstrip("\n").split("\t") + ["", ""])[:3]
+    if name == "master.csv":
+        stock = text
+        continue
     keys = re.findall(r"D\d+", text)
+    if re.match(r"^Ausgabe/~Inventur(_\d+)?\.txt$", name):
+        waiting.update(keys)
     if stamped.match(name):
         # A stamped backup copy holds its delivery's bytes.
         if size == "0":
@@ -206,22 +219,44 @@ for line in open(os.path.join(share, "results", "inventory")):
 kept = set(count) | (backed if program == "device" else set())
 lost = [k for k in fed if k not in kept and k not in on_device]
 doubled = [k for k in fed if count.get(k, 0) > 1]
+again = []
+if program == "merge":
+    # The running stock: a whole list of A and every key, each key at 1 once its
+    # delivery is merged, at 0 while its record file is on its device or waits.
+    lines = (stock or "").rstrip("|").split("|")
+    value = dict(l.split(";", 1) for l in lines if ";" in l)
+    if [l.split(";")[0] for l in lines] != ["A"] + ["D%d" % n for n in range(1, key_count + 1)]:
+        print("der Bestand ist keine ganze Liste", file=sys.stderr)
+        bad += 1
+    pending = on_device | waiting
+    lost = [k for k in fed if k not in pending and value.get(k) != "1"]
+    doubled = [k for k in fed if value.get(k, "0") not in ("0", "1")]
+    doubled += [k for k in fed if k in pending and value.get(k) == "1"]
+    again = [k for k in fed if count.get(k, 0) > 1 and value.get(k) == "1"]
+    unbacked = [k for k in fed if value.get(k) == "1" and k not in count]
+    if unbacked:
+        print("im Bestand, ohne Datei im Sicherungsordner:", " ".join(unbacked), file=sys.stderr)
+        bad += len(unbacked)
+elif stock is not None and re.search(r"D\d+;[^0]", stock):
+    print("Nur Gerät: der Bestand wurde verändert", file=sys.stderr)
+    bad += 1
 if lost: print("verloren:", " ".join(lost), file=sys.stderr)
 if doubled: print("doppelt:", " ".join(doubled), file=sys.stderr)
-if bad: print("Sicherungskopien mit fremden Bytes:", bad, file=sys.stderr)
-print(len(fed) - len(on_device), len(lost), len(doubled) + bad, empty)
+if again: print("Bestand zurückgesetzt, Datei erneut abgeglichen:", " ".join(again), file=sys.stderr)
+if bad: print("Sicherungskopien mit fremden Bytes oder kaputter Bestand:", bad, file=sys.stderr)
+print(len(fed) - len(on_device), len(lost), len(doubled) + bad, empty, len(again))
 PY
     )
-    echo "Runde $round ($program): Schnitte $cuts, Lieferungen $fed, verloren $lost, doppelt $doubled, Sicherungskopien mit 0 Bytes $empty (e2fsck: $fsck)"
+    echo "Runde $round ($program): Schnitte $cuts, Lieferungen $fed, verloren $lost, doppelt $doubled, Sicherungskopien mit 0 Bytes $empty, Bestand zurückgesetzt und erneut abgeglichen $again (e2fsck: $fsck)"
     if [ "$lost" != 0 ] || [ "$doubled" != 0 ] || [ "$empty" != 0 ]; then
         failures=$((failures + 1))
         for f in "$share"/after-cut-*; do echo "  $(basename "$f"):"; sed 's/^/    /' "$f"; done
     fi
     total_cuts=$((total_cuts + cuts)) total_fed=$((total_fed + fed))
     total_lost=$((total_lost + lost)) total_doubled=$((total_doubled + doubled))
-    total_empty=$((total_empty + empty))
+    total_empty=$((total_empty + empty)) total_again=$((total_again + again))
     rm -f "$disk"
 done
-echo "Stromausfälle: $total_cuts Schnitte, $total_fed Lieferungen, verloren $total_lost, doppelt $total_doubled, Sicherungskopien mit 0 Bytes $total_empty ($((SECONDS - start)) s, Saat $SEED)"
+echo "Stromausfälle: $total_cuts Schnitte, $total_fed Lieferungen, verloren $total_lost, doppelt $total_doubled, Sicherungskopien mit 0 Bytes $total_empty, Bestand zurückgesetzt und erneut abgeglichen $total_again ($((SECONDS - start)) s, Saat $SEED)"
 [ $failures -eq 0 ] && echo "Stromausfälle: keine Lieferung verloren oder doppelt"
 exit $((failures > 0))

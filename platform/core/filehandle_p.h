@@ -14,8 +14,13 @@ namespace plat::detail {
 using NativeHandle = std::intptr_t;
 constexpr NativeHandle kNoHandle = -1;
 
-// Calls the step hook of the tests (see testing::SetStepHook).
-void Step(const char* step, const AnsiString& path);
+// Calls the step hook of the tests (see testing::SetStepHook). None when the step is
+// to be done; otherwise the error the hook failed it with (testing::FailStep), which
+// is then the system's last error: the caller returns as the system's failure would
+// have made it.
+testing::StepError Step(const char* step, const AnsiString& path);
+// Makes the error the system's last error (errno, GetLastError).
+void SetLastStepError(testing::StepError error);
 
 // Opens without sharing, as TFile::Open describes for each mode. kNoHandle on failure;
 // heldByOther then tells whether another opener holding the file made it fail.

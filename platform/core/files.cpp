@@ -16,6 +16,8 @@ namespace plat {
 namespace {
 
 std::atomic<testing::StepHook> stepHook{nullptr};
+// The error the running hook failed its step with (FailStep), per thread.
+thread_local testing::StepError failedStep = testing::StepError::None;
 
 struct PendingFault {
     testing::Fault fault;
@@ -46,9 +48,16 @@ void TakeFaults(const AnsiString& path, std::int64_t& readFault, std::int64_t& w
 
 namespace detail {
 
-void Step(const char* step, const AnsiString& path)
+testing::StepError Step(const char* step, const AnsiString& path)
 {
-    if (testing::StepHook hook = stepHook.load(std::memory_order_relaxed)) hook(step, path);
+    testing::StepHook hook = stepHook.load(std::memory_order_relaxed);
+    if (!hook) return testing::StepError::None;
+    failedStep = testing::StepError::None;
+    hook(step, path);
+    const testing::StepError error = failedStep;
+    failedStep = testing::StepError::None;
+    if (error != testing::StepError::None) SetLastStepError(error);
+    return error;
 }
 
 } // namespace detail
@@ -81,8 +90,9 @@ bool TFile::IsOpen() const
 bool TFile::Open(const AnsiString& path, Mode mode)
 {
     Close();
-    if (mode != Mode::Read) detail::Step("create", path);
     heldByOther_ = false;
+    if (mode != Mode::Read && detail::Step("create", path) != testing::StepError::None)
+        return false;
     const detail::NativeHandle handle =
         path.empty() ? detail::kNoHandle : detail::NativeOpen(path, mode, heldByOther_);
     if (handle == detail::kNoHandle) return false;
@@ -134,8 +144,9 @@ std::int64_t TFile::ReadAt(std::int64_t offset, void* buffer, std::size_t count)
 bool TFile::Write(const void* buffer, std::size_t count)
 {
     if (!IsOpen()) return false;
-    detail::Step("write", path_);
+    const testing::StepError error = detail::Step("write", path_);
     written_ = true;
+    if (error != testing::StepError::None) return FailedWrite(error, buffer, count);
     bool faulted = false;
     if (writeFault_ >= 0 && position_ + static_cast<std::int64_t>(count) > writeFault_) {
         count = position_ >= writeFault_ ? 0 : static_cast<std::size_t>(writeFault_ - position_);
@@ -157,13 +168,26 @@ bool TFile::WritePieces(const Piece* pieces, std::size_t count)
             ok = Write(pieces[i].data, pieces[i].size);
         return ok;
     }
-    detail::Step("write", path_);
+    const testing::StepError error = detail::Step("write", path_);
     written_ = true;
+    if (error != testing::StepError::None) {
+        // The short write's half: of the first piece, as a system may stop anywhere.
+        return FailedWrite(error, count ? pieces[0].data : nullptr, count ? pieces[0].size : 0);
+    }
     if (!detail::NativeWritevAt(handle_, position_, pieces, count)) return false;
     for (std::size_t i = 0; i < count; ++i)
         position_ += static_cast<std::int64_t>(pieces[i].size);
     StartWriteBack();
     return true;
+}
+
+bool TFile::FailedWrite(testing::StepError error, const void* buffer, std::size_t count)
+{
+    if (error == testing::StepError::ShortWrite && count > 1 &&
+        detail::NativeWriteAt(handle_, position_, buffer, count / 2))
+        position_ += static_cast<std::int64_t>(count / 2);
+    detail::SetLastStepError(error);
+    return false;
 }
 
 void TFile::StartWriteBack()
@@ -179,9 +203,10 @@ void TFile::StartWriteBack()
 bool TFile::Close()
 {
     if (!IsOpen()) return true;
-    if (written_) detail::Step("close", path_);
+    // A failed close step: the sync reports the error, the file is closed all the same.
+    const bool failed = written_ && detail::Step("close", path_) != testing::StepError::None;
     // What was written reaches the disk before anyone moves the file into place.
-    bool ok = !written_ || !syncOnClose_ || detail::NativeSync(handle_);
+    bool ok = !failed && (!written_ || !syncOnClose_ || detail::NativeSync(handle_));
     ok = detail::NativeClose(handle_) && ok;
     handle_ = detail::kNoHandle;
     return ok;
@@ -204,6 +229,11 @@ void ClearFaults()
 void SetStepHook(StepHook hook)
 {
     stepHook.store(hook);
+}
+
+void FailStep(StepError error)
+{
+    failedStep = error;
 }
 
 } // namespace testing

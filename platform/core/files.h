@@ -97,6 +97,10 @@ bool FindMatches(const AnsiString& pattern, std::vector<AnsiString>& bareNames);
 // copy going on) stays.
 void DeleteCopyLeftovers(const AnsiString& targetPattern);
 
+namespace testing {
+enum class StepError;
+} // namespace testing
+
 // A file opened without sharing: while one TFile holds a file open, every other
 // open of it fails as a sharing violation (in this and in other processes).
 class TFile {
@@ -147,6 +151,8 @@ public:
 
 private:
     void StartWriteBack();
+    // A write whose step a test failed: a short write's half is written, then false.
+    bool FailedWrite(testing::StepError error, const void* buffer, std::size_t count);
 
     std::intptr_t handle_ = -1; // the system's open file (platform/core/filehandle_p.h)
     AnsiString path_;
@@ -173,6 +179,19 @@ void ClearFaults();
 // Null removes the hook.
 using StepHook = void (*)(const char* step, const AnsiString& path);
 void SetStepHook(StepHook hook);
+// What a failing disk does to a step, for tests of the program's answer to it.
+enum class StepError {
+    None,
+    DiskFull,     // ENOSPC, ERROR_DISK_FULL
+    AccessDenied, // EACCES, ERROR_ACCESS_DENIED
+    IoError,      // EIO, ERROR_IO_DEVICE
+    ShortWrite    // a write hands half its bytes to the file, then fails as DiskFull;
+                  // any other step fails as DiskFull
+};
+// Called from inside the step hook: the step it was called for is not done and fails
+// with the error (the system's last error says which), as the system would report it.
+// The other steps of the same call go on as they would after such a failure.
+void FailStep(StepError error);
 } // namespace testing
 
 } // namespace plat

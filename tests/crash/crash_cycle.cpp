@@ -9,8 +9,13 @@
 // before its k-th step that changes a file or asks a device to hand over or remove
 // its record file; with MORVEK_ABSTURZ_VOR_ABGLEICH set, once the transfer is done
 // and before the merge run begins. With MORVEK_NUR_GERAET set it runs as in
-// "Nur Gerät auslesen": numbered working copies and no merge run. It prints the
-// number of steps it took.
+// "Nur Gerät auslesen": numbered working copies and no merge run.
+// With MORVEK_FEHLER_BEI_SCHRITT=<k> its k-th step fails instead, with the error
+// MORVEK_FEHLER names: "voll" (disk full), "verweigert" (access denied), "ea" (I/O
+// error) or "kurz" (a write hands half its bytes over, then the disk is full); a
+// device's hand-over or removal then reports failure. MORVEK_MELDUNGEN=<file> adds
+// every message the cycle gives to that file.
+// It prints the number of steps it took, and on a second line the step that failed.
 #include "device/GelmarLibrary.h"
 #include "device/Transfer.h"
 #include "merge/MergeRun.h"
@@ -29,10 +34,34 @@ namespace {
 
 std::atomic<long> steps{0};
 long crashAt = 0;
+long failAt = 0;
+plat::testing::StepError failWith = plat::testing::StepError::None;
+std::string failedStep;
 
-void Step(const char*, const AnsiString&)
+// Whether the step is the one to fail; the file layer's steps fail with the error.
+bool Step(const char* step, const AnsiString&)
 {
-    if (++steps == crashAt) ::raise(SIGKILL);
+    const long k = ++steps;
+    if (k == crashAt) ::raise(SIGKILL);
+    if (k != failAt) return false;
+    failedStep = step;
+    plat::testing::FailStep(failWith);
+    return true;
+}
+
+void FileStep(const char* step, const AnsiString& path)
+{
+    Step(step, path);
+}
+
+plat::testing::StepError ErrorNamed(const std::string& name)
+{
+    using plat::testing::StepError;
+    if (name == "voll") return StepError::DiskFull;
+    if (name == "verweigert") return StepError::AccessDenied;
+    if (name == "ea") return StepError::IoError;
+    if (name == "kurz") return StepError::ShortWrite;
+    return StepError::None;
 }
 
 // The library as the cycle sees it, with its hand-over and removal counted as steps.
@@ -51,12 +80,12 @@ public:
     }
     std::int32_t Fetch(std::int32_t handle, const char* devicePath, const char* pcPath) override
     {
-        Step("fetch", pcPath);
+        if (Step("fetch", pcPath)) return 0;
         return inner_.Fetch(handle, devicePath, pcPath);
     }
     std::int32_t Remove(std::int32_t handle, const char* devicePath) override
     {
-        Step("remove", devicePath);
+        if (Step("remove", devicePath)) return 0;
         return inner_.Remove(handle, devicePath);
     }
     std::int32_t Send(std::int32_t handle, const char* pcPath, const char* devicePath) override
@@ -74,6 +103,12 @@ public:
     void Message(const String& text) override
     {
         std::fprintf(stderr, "%s\n", ToUtf8(text).c_str());
+        if (const char* file = std::getenv("MORVEK_MELDUNGEN")) {
+            if (std::FILE* out = std::fopen(file, "a")) {
+                std::fprintf(out, "%s\n", ToUtf8(text).c_str());
+                std::fclose(out);
+            }
+        }
     }
     void CloseMainWindow() override { std::fputs("(Hauptfenster geschlossen)\n", stderr); }
 };
@@ -90,7 +125,13 @@ int main(int argc, char** argv)
     const std::string exportFile = runningStock ? "master.csv" : "export.csv";
     const std::string root = std::filesystem::absolute(argv[1]).string() + "/";
     if (const char* at = std::getenv("MORVEK_ABSTURZ_BEI_SCHRITT")) crashAt = std::atol(at);
-    plat::testing::SetStepHook(Step);
+    if (const char* at = std::getenv("MORVEK_FEHLER_BEI_SCHRITT")) failAt = std::atol(at);
+    if (const char* error = std::getenv("MORVEK_FEHLER")) failWith = ErrorNamed(error);
+    if (failAt > 0 && failWith == plat::testing::StepError::None) {
+        std::fputs("MORVEK_FEHLER: voll, verweigert, ea oder kurz\n", stderr);
+        return 2;
+    }
+    plat::testing::SetStepHook(FileStep);
 
     std::string error;
     auto library = LoadGelmarLibrary(std::filesystem::path(argv[0]).parent_path().string(), error);
@@ -114,7 +155,7 @@ int main(int argc, char** argv)
     // Between the transfer and the merge.
     if (std::getenv("MORVEK_ABSTURZ_VOR_ABGLEICH")) ::raise(SIGKILL);
     if (deviceOnly) {
-        std::printf("%ld\n", steps.load());
+        std::printf("%ld\n%s\n", steps.load(), failedStep.c_str());
         return 0;
     }
 
@@ -128,6 +169,6 @@ int main(int argc, char** argv)
     TStringList keys, quantities;
     RunMerge(merge, keys, quantities, host);
 
-    std::printf("%ld\n", steps.load());
+    std::printf("%ld\n%s\n", steps.load(), failedStep.c_str());
     return 0;
 }

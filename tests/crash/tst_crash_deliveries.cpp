@@ -253,6 +253,18 @@ protected:
         std::printf("%d deliveries, %ld kills\n", delivered_, kills);
     }
 
+    // A copy of an earlier cycle waits (delivery 1), device 1 holds delivery 2,
+    // device 2 delivery 3.
+    void PrepareTwoDevicesAndAWaitingCopy(const std::string& name)
+    {
+        Prepare({}, name);
+        delivered_ = 3;
+        deviceOf_ = {{1, 1}, {2, 1}, {3, 2}};
+        testsupport::WriteBytes(root_ / "Ausgabe" / "~Inventur.txt", Records(1));
+        testsupport::WriteBytes(DeviceFolder(1) / "~Inventur.txt", Records(2));
+        testsupport::WriteBytes(DeviceFolder(2) / "~Inventur.txt", Records(3));
+    }
+
     static constexpr int kMaxDeliveries = 1000;
     testsupport::TScratchFolder scratch_{"morvek-lieferungen"};
     fs::path root_;
@@ -270,14 +282,7 @@ protected:
 // waiting one first.
 TEST_F(Deliveries, TwoDevicesAndAWaitingCopyKilledBeforeEveryStep)
 {
-    const auto setUp = [this](const std::string& name) {
-        Prepare({}, name);
-        delivered_ = 3;
-        deviceOf_ = {{1, 1}, {2, 1}, {3, 2}};
-        testsupport::WriteBytes(root_ / "Ausgabe" / "~Inventur.txt", Records(1));
-        testsupport::WriteBytes(DeviceFolder(1) / "~Inventur.txt", Records(2));
-        testsupport::WriteBytes(DeviceFolder(2) / "~Inventur.txt", Records(3));
-    };
+    const auto setUp = [this](const std::string& name) { PrepareTwoDevicesAndAWaitingCopy(name); };
     setUp("sauber");
     const crashtest::Outcome clean = crashtest::RunCycle(root_);
     ASSERT_EQ(clean.status, 0);
@@ -306,6 +311,80 @@ TEST_F(Deliveries, TwoDevicesAndAWaitingCopyKilledBeforeEveryStep)
         if (HasFailure()) return;
         fs::remove_all(root_);
     }
+}
+
+// The same cycle on a failing disk: each of its steps in turn fails instead of being
+// done - the disk is full, access is denied, an I/O error, and for a write a short
+// write that then fails (the device's hand-over or removal reports failure) - and the
+// cycle goes on by the program's rules. Whatever the failed step, the cycle ends by
+// itself and leaves no half file under a name that counts as whole; the export file
+// is the old one or a whole merged list. When the failure kept the cycle from merging
+// what the clean cycle merges, a message says so. The cycles after it, on a sound
+// disk, merge each delivery exactly once.
+TEST_F(Deliveries, TwoDevicesAndAWaitingCopyWithEveryStepFailing)
+{
+    PrepareTwoDevicesAndAWaitingCopy("sauber");
+    const crashtest::Outcome clean = crashtest::RunCycle(root_);
+    ASSERT_EQ(clean.status, 0);
+    const long steps = std::stol(clean.out);
+    ASSERT_GT(steps, 20);
+    const Account cleanAccount = Check();
+    fs::remove_all(root_);
+
+    struct Error {
+        const char* name;
+        const char* what;
+    };
+    const Error errors[] = {{"voll", "disk full"},
+                            {"verweigert", "access denied"},
+                            {"ea", "I/O error"},
+                            {"kurz", "short write, then disk full"}};
+    std::map<std::string, int> failedSteps; // by step name, for the summary
+    for (long k = 1; k <= steps; ++k) {
+        for (const Error& error : errors) {
+            SCOPED_TRACE("step " + std::to_string(k) + " of " + std::to_string(steps) + ": " +
+                         error.what);
+            PrepareTwoDevicesAndAWaitingCopy("k" + std::to_string(k) + error.name);
+            exports_.clear();
+            lastExport_ = 0;
+            const fs::path messages = scratch_.path() / "meldungen.txt";
+            fs::remove(messages);
+            const crashtest::Outcome failed = crashtest::RunCycle(
+                root_, {"MORVEK_FEHLER_BEI_SCHRITT=" + std::to_string(k),
+                        std::string("MORVEK_FEHLER=") + error.name,
+                        "MORVEK_MELDUNGEN=" + messages.string()});
+            ASSERT_EQ(failed.status, 0) << "the cycle did not go on";
+            const std::string step = failed.out.substr(failed.out.find('\n') + 1);
+            ASSERT_FALSE(step.empty()) << "no step failed";
+            const Account account = Check();
+            // What the clean cycle merged and this one did not for a failing disk: the
+            // site is told. (A device that reports a failed hand-over or removal keeps
+            // its record file for the next cycle, unsaid, as when it has none.)
+            const std::string name = step.substr(0, step.find('\n'));
+            if (name != "fetch" && name != "remove" &&
+                account.merged.size() < cleanAccount.merged.size()) {
+                EXPECT_TRUE(fs::exists(messages))
+                    << "the step " << name << " failed and the cycle left it unsaid";
+            }
+            ++failedSteps[name];
+            for (int cycle = 0; cycle < 6; ++cycle) {
+                ASSERT_EQ(crashtest::RunCycle(root_).status, 0);
+                Check();
+            }
+            const Account after = Check();
+            EXPECT_TRUE(after.onDevice.empty() && after.waiting.empty() && after.claimed.empty());
+            for (int d = 1; d <= 3; ++d) {
+                EXPECT_EQ(after.merged.count(d) ? after.merged.at(d) : 0, 1) << "delivery " << d;
+                EXPECT_EQ(exports_[d], 1) << "delivery " << d;
+            }
+            if (HasFailure()) return;
+            fs::remove_all(root_);
+        }
+    }
+    std::string summary;
+    for (const auto& [step, count] : failedSteps)
+        summary += " " + step + " " + std::to_string(count);
+    std::printf("%ld steps failed with 4 errors each:%s\n", steps, summary.c_str());
 }
 
 // Two genuine deliveries with the same bytes (an article counted once, the same way,

@@ -26,6 +26,7 @@ public:
     std::vector<std::int32_t> handles; // per device number - 1
     std::string fetchContent = "4711;1\n";
     std::int32_t fetchResult = 1;
+    std::int32_t removeResult = 1;
     bool fetchWritesOnFailure = false; // a failed fetch writes the PC file all the same
     bool fetchWritesPartOnly = false; // writes half the content, then fails or throws
     std::string throwIn;              // "Fetch", "Remove" or "Send": throws there...
@@ -61,7 +62,7 @@ public:
     std::int32_t Remove(std::int32_t handle, const char*) override
     {
         MaybeThrow("Remove", handle);
-        return 1;
+        return removeResult;
     }
     std::int32_t Send(std::int32_t handle, const char*, const char*) override
     {
@@ -233,6 +234,33 @@ TEST_F(FakeTransfer, FailedFetchLeavesTheRecordFileOnTheDevice)
                             "Fetch \\Daten\\~Inventur.txt", "Close"}));
     EXPECT_TRUE(Names(dir.path() / "Ausgabe").empty());
     EXPECT_TRUE(host.messages.empty());
+}
+
+// A removal the library reports as failed, or that throws: the device keeps its
+// record file and delivers it again, so its working copy goes again before a merge could take it;
+// the backup copy stays (should the device have forgotten it after all), no mark.
+TEST_F(FakeTransfer, RemovalReportedFailedTakesTheWorkingCopyBack)
+{
+    for (const bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "throws" : "reports 0");
+        for (const char* folder : {"Ausgabe", "Sicherung"})
+            for (const auto& entry : fs::directory_iterator(dir.path() / folder))
+                fs::remove(entry.path());
+        log.clear();
+        host.messages.clear();
+        fake.count = 1;
+        fake.handles = {5};
+        fake.removeResult = throws ? 1 : 0;
+        fake.throwIn = throws ? "Remove" : "";
+        fake.throwForHandle = 5;
+        Run();
+        EXPECT_NE(std::find(log.begin(), log.end(), "Remove \\Daten\\~Inventur.txt"), log.end());
+        EXPECT_TRUE(Names(dir.path() / "Ausgabe").empty());
+        EXPECT_EQ(Names(dir.path() / "Sicherung"),
+                  std::vector<std::string>{std::string("~") + kFixedStamp + ".txt"});
+        // A throw is the transfer's failure, said as any other step's.
+        EXPECT_EQ(host.messages, throws ? std::vector<String>{kFailed} : std::vector<String>{});
+    }
 }
 
 // A fetch that breaks off after part of the file, by failing or by throwing: no half

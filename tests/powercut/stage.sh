@@ -9,7 +9,9 @@
 #   run    cycles of the program until the power is cut (the host kills qemu)
 #   drain  cycles until nothing waits, then the inventory of the PC's folders
 # The share's "program" says how: "merge" (transfer and merge run) or "device"
-# ("Nur Gerät auslesen": numbered working copies, no merge).
+# ("Nur Gerät auslesen": numbered working copies, no merge). The master list is the
+# export file, the running stock: every key D<n> the feeder hands out stands in it
+# at 0 from the start, and each merged delivery adds its 1.
 set -u
 SHARE=/mnt/share
 RESULTS="$SHARE/results"
@@ -35,7 +37,7 @@ fi
 # The PC's folders, made once per disk, and on the disk before the first cycle.
 if [ ! -d "$PC" ]; then
     mkdir -p "$PC.new/Sicherung" "$PC.new/Ausgabe"
-    printf 'A;0\r\n' >"$PC.new/master.csv"
+    { printf 'A;0\r\n'; seq -f 'D%.0f;0' 1 "$(cat "$SHARE/keys")" | sed 's/$/\r/'; } >"$PC.new/master.csv"
     sync
     mv "$PC.new" "$PC"
     sync
@@ -43,7 +45,7 @@ fi
 # What the cut left, before the first cycle touches it.
 (cd "$PC" && find . -type f -printf '%P\t%s\n' | sort) >"$RESULTS/after-cut"
 
-cycle() { "$BIN/morvek-crash-cycle" "$PC" >>"$RESULTS/cycles.log" 2>&1; }
+cycle() { "$BIN/morvek-crash-cycle" "$PC" bestand >>"$RESULTS/cycles.log" 2>&1; }
 # Whether any record file is still on a device or, with the merge, waits for it.
 waiting() {
     ls "$SHARE"/Geraete/*/Daten/~Inventur.txt >/dev/null 2>&1 && return 0

@@ -141,7 +141,7 @@ void SyncFolders(const std::string& from, const std::string& to)
 bool CopyVia(const std::string& from, const std::string& to, bool noReplace,
              const AnsiString& target)
 {
-    Step("copy", target);
+    if (Step("copy", target) != testing::StepError::None) return false;
     int src = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (src < 0) return false;
     struct stat st {};
@@ -163,8 +163,8 @@ bool CopyVia(const std::string& from, const std::string& to, bool noReplace,
     bool ok = CopyContent(src, dst);
     ok = (::close(dst) == 0) && ok;
     ::close(src);
+    if (ok && Step("copy-rename", target) != testing::StepError::None) ok = false;
     if (ok) {
-        Step("copy-rename", target);
         if (noReplace)
             ok = ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
         else
@@ -292,7 +292,7 @@ bool DeleteFile(const AnsiString& path)
     struct stat st {};
     if (path.empty() || ::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
     if (HeldByOther(native)) return false;
-    Step("delete", path);
+    if (Step("delete", path) != testing::StepError::None) return false;
     return ::unlink(native.c_str()) == 0;
 }
 
@@ -300,7 +300,7 @@ bool MoveFile(const AnsiString& from, const AnsiString& to, MoveSync sync)
 {
     std::string src = Native(from), dst = Native(to);
     if (from.empty() || to.empty() || !Exists(src) || HeldByOther(src)) return false;
-    Step("move", to);
+    if (Step("move", to) != testing::StepError::None) return false;
     const bool durable = sync == MoveSync::Durable;
     if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) {
         if (durable) SyncFolders(src, dst);
@@ -309,8 +309,7 @@ bool MoveFile(const AnsiString& from, const AnsiString& to, MoveSync sync)
     if (errno == EXDEV) {
         // Another file system: copy (never replacing), then remove the source.
         if (IsDir(src) || !CopyVia(src, dst, true, to)) return false;
-        Step("delete", from);
-        if (::unlink(src.c_str()) != 0) {
+        if (Step("delete", from) != testing::StepError::None || ::unlink(src.c_str()) != 0) {
             ::unlink(dst.c_str());
             return false;
         }
@@ -342,7 +341,7 @@ bool ReplaceFile(const AnsiString& from, const AnsiString& to)
             ::close(fd);
         }
     }
-    Step("replace", to);
+    if (Step("replace", to) != testing::StepError::None) return false;
     // The source was synced when it was written; the journal keeps the rename whole,
     // and the target folder's sync puts it on the disk. The source's folder is left:
     // a merge output that a power cut brings back beside the replaced export file is
@@ -362,7 +361,7 @@ bool ReplaceFile(const AnsiString& from, const AnsiString& to)
 bool MakeDurable(const AnsiString& path)
 {
     const std::string native = Native(path);
-    Step("sync", path);
+    if (Step("sync", path) != testing::StepError::None) return false;
     // fsync through a descriptor opened for reading writes back what any opener wrote.
     const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return false;
@@ -434,12 +433,23 @@ void DeleteCopyLeftovers(const AnsiString& targetPattern)
         struct stat st {};
         if (::lstat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || HeldByOther(native))
             continue;
-        Step("delete", folder + "/" + name);
-        ::unlink(native.c_str());
+        if (Step("delete", folder + "/" + name) == testing::StepError::None)
+            ::unlink(native.c_str());
     }
 }
 
 namespace detail {
+
+void SetLastStepError(testing::StepError error)
+{
+    switch (error) {
+    case testing::StepError::None: break;
+    case testing::StepError::AccessDenied: errno = EACCES; break;
+    case testing::StepError::IoError: errno = EIO; break;
+    case testing::StepError::DiskFull:
+    case testing::StepError::ShortWrite: errno = ENOSPC; break;
+    }
+}
 
 namespace {
 

@@ -12,6 +12,17 @@
 
 namespace plat::detail {
 
+void SetLastStepError(testing::StepError error)
+{
+    switch (error) {
+    case testing::StepError::None: break;
+    case testing::StepError::AccessDenied: ::SetLastError(ERROR_ACCESS_DENIED); break;
+    case testing::StepError::IoError: ::SetLastError(ERROR_IO_DEVICE); break;
+    case testing::StepError::DiskFull:
+    case testing::StepError::ShortWrite: ::SetLastError(ERROR_DISK_FULL); break;
+    }
+}
+
 namespace {
 
 // INVALID_HANDLE_VALUE is kNoHandle.

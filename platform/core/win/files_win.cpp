@@ -120,11 +120,15 @@ std::wstring CopyBeside(const std::wstring& from, const std::wstring& to)
 bool CopyVia(const std::wstring& from, const std::wstring& to, bool noReplace,
              const AnsiString& target)
 {
-    detail::Step("copy", target);
-    if (IsDir(from)) return false;
+    if (detail::Step("copy", target) != testing::StepError::None || IsDir(from)) return false;
     const std::wstring tmp = CopyBeside(from, to);
     if (tmp.empty()) return false;
-    detail::Step("copy-rename", target);
+    if (const testing::StepError error = detail::Step("copy-rename", target);
+        error != testing::StepError::None) {
+        ::DeleteFileW(tmp.c_str());
+        detail::SetLastStepError(error);
+        return false;
+    }
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (noReplace ? 0 : MOVEFILE_REPLACE_EXISTING);
     if (RetryWhileHeld([&] { return ::MoveFileExW(tmp.c_str(), to.c_str(), flags) != 0; }))
         return true;
@@ -259,7 +263,7 @@ bool DeleteFile(const AnsiString& path)
     const DWORD attributes = Attributes(native);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
-    detail::Step("delete", path);
+    if (detail::Step("delete", path) != testing::StepError::None) return false;
     return RetryWhileHeld([&] { return ::DeleteFileW(native.c_str()) != 0; });
 }
 
@@ -268,7 +272,7 @@ bool MoveFile(const AnsiString& from, const AnsiString& to, MoveSync sync)
     if (from.empty() || to.empty()) return false;
     const std::wstring src = WidePath(from), dst = WidePath(to);
     if (Attributes(src) == INVALID_FILE_ATTRIBUTES) return false;
-    detail::Step("move", to);
+    if (detail::Step("move", to) != testing::StepError::None) return false;
     // Never replaces.
     const DWORD flags = sync == MoveSync::Durable ? MOVEFILE_WRITE_THROUGH : 0;
     if (RetryWhileHeld([&] { return ::MoveFileExW(src.c_str(), dst.c_str(), flags) != 0; }))
@@ -278,8 +282,8 @@ bool MoveFile(const AnsiString& from, const AnsiString& to, MoveSync sync)
     // would leave a part of the file under its name; a whole copy beside it is
     // renamed onto it instead, and only then is the source deleted.
     if (!CopyVia(src, dst, true, to)) return false;
-    detail::Step("delete", from);
-    if (RetryWhileHeld([&] { return ::DeleteFileW(src.c_str()) != 0; })) return true;
+    if (detail::Step("delete", from) == testing::StepError::None &&
+        RetryWhileHeld([&] { return ::DeleteFileW(src.c_str()) != 0; })) return true;
     ::DeleteFileW(dst.c_str());
     return false;
 }
@@ -292,7 +296,7 @@ bool ReplaceFile(const AnsiString& from, const AnsiString& to)
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
         IsDir(dst))
         return false;
-    detail::Step("replace", to);
+    if (detail::Step("replace", to) != testing::StepError::None) return false;
     if (RetryWhileHeld([&] {
             return ::MoveFileExW(src.c_str(), dst.c_str(),
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
@@ -310,7 +314,7 @@ bool MakeDurable(const AnsiString& path)
 {
     if (path.empty()) return false;
     const std::wstring native = WidePath(path);
-    detail::Step("sync", path);
+    if (detail::Step("sync", path) != testing::StepError::None) return false;
     // FlushFileBuffers needs a handle with write access; readers may stay. The name
     // needs no flush of its own: NTFS logs it, and the program's own moves and
     // replacements are written through (MOVEFILE_WRITE_THROUGH).
@@ -391,8 +395,9 @@ void DeleteCopyLeftovers(const AnsiString& targetPattern)
         if (!digits(pid) || !digits(counter)) continue;
         if (!Match(namePattern.c_str(), name.substr(1, dot - 1).c_str())) continue;
         // A copy going on holds its file: the delete fails then.
-        detail::Step("delete", ToAnsi(win::FromWide(folder)) + ansi);
-        ::DeleteFileW((folder + name).c_str());
+        if (detail::Step("delete", ToAnsi(win::FromWide(folder)) + ansi) ==
+            testing::StepError::None)
+            ::DeleteFileW((folder + name).c_str());
     }
 }
 
