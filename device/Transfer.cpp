@@ -95,9 +95,10 @@ bool Deliver(const TransferSettings& settings, const TAnsiSettings& ansi,
     const AnsiString& devicePath = ansi.Source_Datei;
     // The program ended after the working copy was made but before the device's
     // removal returned: the device delivers the same record file again.
+    // The mark goes only with a removal that returned success: should the device keep
+    // the file, the mark must still tell its next fetch apart.
     if (handoff::FetchedAgain(mark, backupPath)) {
-        library.Remove(handle, devicePath.c_str());
-        handoff::ClearFetchMark(mark);
+        if (library.Remove(handle, devicePath.c_str()) != 0) handoff::ClearFetchMark(mark);
         return true;
     }
     const AnsiString workingPath = handoff::WorkingCopyPath(ansi.Ausgabepfad, ansi.deviceFileName,

@@ -509,6 +509,28 @@ TEST_F(FakeTransfer, DeliveryFetchedAgainIsNotCopiedTwice)
     EXPECT_TRUE(host.messages.empty());
 }
 
+// Fetched again, and the removal fails once more: the device keeps the file, so its
+// mark stays, and the fetch after that is still the same delivery, not a new one.
+TEST_F(FakeTransfer, DeliveryFetchedAgainWhoseRemovalFailsKeepsItsMark)
+{
+    fake.count = 1;
+    fake.handles = {5};
+    const AnsiString backup = ToAnsi(settings.Sicherungspfad), output = ToAnsi(settings.Ausgabepfad);
+    WriteBytes(dir.path() / "Ausgabe" / "~Inventur.txt", fake.fetchContent);
+    WriteBytes(dir.path() / "fetched.txt", fake.fetchContent);
+    const handoff::FetchMark mark{backup, 1, "\\Daten\\~Inventur.txt"};
+    ASSERT_TRUE(handoff::MarkFetch(mark, output + "~Inventur.txt",
+                                   ToAnsi(Text(dir.path(), "/fetched.txt"))));
+    fake.removeResult = 0;
+    Run();
+    fake.removeResult = 1;
+    Run();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Remove \\Daten\\~Inventur.txt"), 2);
+    EXPECT_EQ(Names(dir.path() / "Ausgabe"), std::vector<std::string>{"~Inventur.txt"});
+    for (const std::string& name : Names(dir.path() / "Sicherung"))
+        EXPECT_EQ(name.find("marke"), std::string::npos) << name;
+}
+
 // Two genuine deliveries may hold the same bytes (one article counted twice): without
 // the device's mark a fetched file is a new delivery whatever waits already, and it
 // gets a working copy of its own after the ones that wait.
