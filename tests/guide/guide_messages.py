@@ -17,8 +17,9 @@ import os
 import re
 import sys
 
-# The code of the tray program; tools/ and standin/ show no boxes.
-CODE_DIRS = ["shell", "merge", "device", "registry", "platform"]
+# The code of the tray program and the installer's action; tools/ and standin/ show
+# no boxes.
+CODE_DIRS = ["shell", "merge", "device", "registry", "platform", "dist/windows/actions"]
 
 # Whole files whose German texts never stand in a box of their own.
 NOT_SHOWN_FILES = {
