@@ -5,12 +5,13 @@
 // The program is found as its own second start finds it: by the session's mutex of
 // the single instance (platform/instance/instance_win.cpp), or by that instance's
 // window while it is being made.
-// The build defines WIN32_LEAN_AND_MEAN, NOMINMAX and UNICODE.
-#include <windows.h>
-// clang-format off
+#include "platform/core/win/win32.h"
+
+// The installer's headers name the registry's handle type, which win32.h renames.
+#define HKEY WinHKEY
 #include <msi.h>
 #include <msiquery.h>
-// clang-format on
+#undef HKEY
 
 namespace {
 
