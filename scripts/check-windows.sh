@@ -61,6 +61,13 @@ for entry in "build-win32/Morvek-CSV.msi Intel" "build-win64/Morvek-CSV-x64.msi 
     [ "$rows" = "$want" ] || fail "$msi: Upgrade-Tabelle $rows"
     msiinfo export "$ROOT/$msi" LaunchCondition | grep -q '^NOT WIX_DOWNGRADE_DETECTED' ||
         fail "$msi: ältere Version wird nicht abgewiesen"
+    # The refusal while the program runs: its action, by the DLL's plain entry name,
+    # before anything changes.
+    msiinfo export "$ROOT/$msi" CustomAction | tr -d '\r' |
+        grep -q $'^RefuseWhileRunning\t1\tInstallActions\tRefuseWhileRunning' ||
+        fail "$msi: keine Abweisung bei laufendem Programm"
+    msiinfo export "$ROOT/$msi" InstallExecuteSequence | tr -d '\r' | grep -q '^RefuseWhileRunning' ||
+        fail "$msi: Abweisung bei laufendem Programm nicht im Ablauf"
 done
 [ "$(tr ' ' '\n' <<<"$codes" | sort -u | grep -c .)" = 1 ] || fail "UpgradeCodes der Installer:$codes"
 

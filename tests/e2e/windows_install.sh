@@ -8,9 +8,11 @@
 # list and the export file are set the next cycle merges. Upgrades: the same version
 # built anew, a newer version and the other architecture's build each replace the
 # installed one in one step (one product listed, its files in place, the settings
-# untouched); an older version is refused. A silent uninstallation removes every
-# program file and both shortcuts, leaves the vendor libraries the user put there,
-# and leaves the settings in the registry.
+# untouched); an older version is refused. An upgrade while the program runs is
+# refused before anything changes (status 1603, the message in the log), the program
+# still running; once it is ended the upgrades go through. A silent uninstallation
+# removes every program file and both shortcuts, leaves the vendor libraries the user
+# put there, and leaves the settings in the registry.
 # Usage: windows_install.sh BUILD_DIR
 # Needs MORVEK_WINE_DISPLAY (scripts/test-windows.sh sets it), wixl and msiinfo.
 set -euo pipefail
@@ -155,9 +157,7 @@ wait_for 60 test -f "$WORK/export.csv" || fail "no merge after the README's step
 [ "$(cat "$WORK/export.csv")" = $'A;3;Schrauben\r\nB;4\r' ] ||
     fail "export file: $(od -c "$WORK/export.csv" | head)"
 end_session
-# The next program starts Wine's session again (the Startup folder still empty).
 settings_before="$(query Startwerte)"
-mv "$WORK/startup.lnk" "$startup_link"
 
 # Upgrades. The other builds are made here from the build's staged files, each
 # program file marked, so that the installed files tell which build put them there.
@@ -189,6 +189,33 @@ make_msi rebuilt x64 "$version"
 make_msi newer x64 "$newer"
 make_msi older x64 "$version"
 make_msi other x86 "$newest"
+
+# An upgrade while the program runs is refused before anything changes, with the
+# message that says to end the program first (in a quiet installation: in the log,
+# status 1603); the old program goes on running. Once it is ended, the same upgrade
+# goes through. The program runs for certain once it has merged the device's next
+# record file.
+printf 'A;5\r\n' >"$WORK/Geraete/1/Daten/~Inventur.txt"
+start_installed
+merged_again() { grep -q '^A;5;Schrauben' "$WORK/export.csv"; }
+wait_for 60 merged_again || fail "the installed program did not start again"
+installed_before="$(cd "$folder" && sha256sum -- * | sort)"
+status=0
+"$WINE" msiexec /i "$(winpath "$WORK/newer.msi")" /qn /l*v "$(winpath "$WORK/running.log")" \
+    </dev/null >/dev/null 2>&1 || status=$?
+# 1603 (the installation failed), of which a Linux process status keeps the low byte.
+[ "$status" -eq $((1603 % 256)) ] || fail "an upgrade over the running program ends with $status"
+# The log's umlauts depend on its encoding: the message is found by its plain words.
+tr -d '\000\r' <"$WORK/running.log" | grep -q "Bitte beenden Sie das Programm" ||
+    fail "the refusal's message is not in the log"
+[ "$(query Startwerte)" = "$settings_before" ] || fail "the refused upgrade changed the settings"
+[ "$(cd "$folder" && sha256sum -- * | sort)" = "$installed_before" ] ||
+    fail "the refused upgrade changed the installation folder"
+[ "$(products | wc -l)" -eq 1 ] || fail "after the refused upgrade: installed are $(products)"
+kill -0 "$pid" 2>/dev/null || fail "the running program ended during the refused upgrade"
+end_session
+# The next program starts Wine's session again (the Startup folder still empty).
+mv "$WORK/startup.lnk" "$startup_link"
 install "$WORK/rebuilt.msi" || fail "the same version built anew not installed"
 installed_is rebuilt
 install "$WORK/newer.msi" || fail "the newer version not installed"

@@ -17,8 +17,9 @@ import os
 import re
 import sys
 
-# The code of the tray program; tools/ and standin/ show no boxes.
-CODE_DIRS = ["shell", "merge", "device", "registry", "platform"]
+# The code of the tray program and the installer's action; tools/ and standin/ show
+# no boxes.
+CODE_DIRS = ["shell", "merge", "device", "registry", "platform", "dist/windows/actions"]
 
 # Whole files whose German texts never stand in a box of their own.
 NOT_SHOWN_FILES = {
@@ -28,7 +29,7 @@ NOT_SHOWN_FILES = {
     # The run-time folder's problems: standard error, and the program does not start.
     "platform/instance/runtime_lock_posix.cpp",
     # The locale's problems: standard error at start.
-    "platform/core/posix/locale_qt.cpp",
+    "platform/locale/locale_qt.cpp",
     # A desktop without a notification area: standard error.
     "platform/ui/qt/tray_qt.cpp",
 }
@@ -142,6 +143,12 @@ def main():
     source, guide = sys.argv[1], sys.argv[2]
     text = guide_text(guide)
     missing, checked = [], 0
+    # A listed file that moved would let its texts through unchecked at the new place.
+    stale = [f for f in sorted(NOT_SHOWN_FILES) if not os.path.isfile(os.path.join(source, f))]
+    if stale:
+        print("NOT_SHOWN_FILES in tests/guide/guide_messages.py names files that do not "
+              "exist (moved or removed): " + ", ".join(stale))
+        return 1
     for top in CODE_DIRS:
         for folder, _, files in os.walk(os.path.join(source, top)):
             for name in sorted(files):
