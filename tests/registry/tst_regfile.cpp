@@ -1,5 +1,5 @@
 // The registry-export text: parsing, writing, names.
-#include "platform/registry/regfile.h"
+#include "platform/regstore/regfile.h"
 #include "regtest_util.h"
 
 #include <gtest/gtest.h>
