@@ -168,8 +168,9 @@ TEST_P(MergeCase, WritesExactBytes)
     FormatSettings().DecimalSeparator = decimal;
     TStringList keys;
     TStringList quantities;
+    MergeMemory memory;
     RecordingHost host;
-    RunMerge(settings, keys, quantities, host);
+    RunMerge(settings, keys, quantities, memory, host);
 
     EXPECT_EQ(host.messages, ExpectedMessages(fixture("expect_messages.txt"), dir.OutPrefix()));
     EXPECT_EQ(host.closes, 0);

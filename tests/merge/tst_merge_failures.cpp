@@ -34,7 +34,7 @@ protected:
     }
     ~MergeFailure() override { plat::testing::ClearFaults(); }
 
-    void Run() { RunMerge(settings, keys, quantities, host); }
+    void Run() { RunMerge(settings, keys, quantities, memory, host); }
     std::string P(const fs::path& p) const { return p.string(); }
 
     // The run stopped with exactly these messages: the master, the record file
@@ -54,6 +54,7 @@ protected:
     Scratch dir;
     MergeSettings settings = dir.Settings();
     TStringList keys, quantities;
+    MergeMemory memory;
     RecordingHost host;
 };
 

@@ -181,8 +181,9 @@ TEST(MergeLargeInputs, TakesTheRecordsTheRulesGiveAndMergesThemAsTheReference)
         MergeSettings settings = dir.Settings();
         settings.Modus = in.Modus;
         TStringList keys, quantities;
+        MergeMemory memory;
         RecordingHost host;
-        RunMerge(settings, keys, quantities, host);
+        RunMerge(settings, keys, quantities, memory, host);
         EXPECT_TRUE(host.messages.empty());
         EXPECT_EQ(host.closes, 0);
         EXPECT_EQ(keys.Count(), 0);

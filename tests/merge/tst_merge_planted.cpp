@@ -56,8 +56,10 @@ TEST(PlantedNames, NothingPlantedIsWrittenThrough)
             }
 
             TStringList keys, quantities;
+
+            MergeMemory memory;
             RecordingHost host;
-            RunMerge(dir.Settings(), keys, quantities, host);
+            RunMerge(dir.Settings(), keys, quantities, memory, host);
 
             EXPECT_EQ(host.messages, std::vector<std::string>{});
             EXPECT_EQ(ReadBytes(victim), kSecret);

@@ -99,8 +99,9 @@ TEST(MergeRun, UnusableSettingsDoNothing)
         MergeSettings settings = dir.Settings();
         spoil(settings, dir);
         TStringList keys, quantities;
+        MergeMemory memory;
         RecordingHost host;
-        EXPECT_EQ(RunMerge(settings, keys, quantities, host), MergeRunResult::SettingsUnusable)
+        EXPECT_EQ(RunMerge(settings, keys, quantities, memory, host), MergeRunResult::SettingsUnusable)
             << name;
         EXPECT_TRUE(host.messages.empty()) << name;
         EXPECT_EQ(host.closes, 0) << name;
@@ -185,13 +186,14 @@ TEST(MergeRun, CollidingSettingsDoNothingButSayItOnce)
         MergeSettings settings = dir.Settings();
         row.spoil(settings, dir);
         TStringList keys, quantities;
+        MergeMemory memory;
         RecordingHost host;
-        EXPECT_EQ(RunMerge(settings, keys, quantities, host), MergeRunResult::SettingsCollide);
+        EXPECT_EQ(RunMerge(settings, keys, quantities, memory, host), MergeRunResult::SettingsCollide);
         EXPECT_EQ(host.messages,
                   std::vector<std::string>{"Fehler in den Einstellungen: " + row.setting + " " +
                                            dir.Root().string() + row.tail + row.says});
         EXPECT_EQ(host.closes, 0);
-        RunMerge(settings, keys, quantities, host); // said once while it lasts
+        RunMerge(settings, keys, quantities, memory, host); // said once while it lasts
         EXPECT_EQ(host.messages.size(), 1u);
         EXPECT_EQ(ReadBytes(dir.Root() / "master.csv"), "A;1\r\n");
         EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt")), "A;2\r\n");
@@ -232,8 +234,9 @@ TEST(MergeRun, SettingsNearACollisionGoThrough)
         MergeSettings settings = dir.Settings();
         spoil(settings, dir);
         TStringList keys, quantities;
+        MergeMemory memory;
         RecordingHost host;
-        EXPECT_EQ(RunMerge(settings, keys, quantities, host), MergeRunResult::Ran);
+        EXPECT_EQ(RunMerge(settings, keys, quantities, memory, host), MergeRunResult::Ran);
         EXPECT_TRUE(host.messages.empty());
         EXPECT_EQ(ReadBytes(FromUtf8ToPath(settings.Export_Datei)), "A;2\r\n");
         EXPECT_EQ(ReadBytes(dir.Root() / "master.csv"), "A;1\r\n");
@@ -244,10 +247,11 @@ TEST(MergeRun, SettingsNearACollisionGoThrough)
     MergeSettings colliding = dir.Settings();
     colliding.Export_Datei = colliding.CSV_Datei;
     TStringList keys, quantities;
+    MergeMemory memory;
     RecordingHost host;
-    RunMerge(colliding, keys, quantities, host);
-    RunMerge(dir.Settings(), keys, quantities, host);
-    RunMerge(colliding, keys, quantities, host);
+    RunMerge(colliding, keys, quantities, memory, host);
+    RunMerge(dir.Settings(), keys, quantities, memory, host);
+    RunMerge(colliding, keys, quantities, memory, host);
     EXPECT_EQ(host.messages.size(), 2u);
 }
 
@@ -259,8 +263,9 @@ TEST(MergeRun, NoRecordFileDoesNothing)
     WriteBytes(dir.Out("~Daten.csv"), "A;2\r\n"); // not .txt
     WriteBytes(dir.Root() / "export.csv", "alt");
     TStringList keys, quantities;
+    MergeMemory memory;
     RecordingHost host;
-    RunMerge(dir.Settings(), keys, quantities, host);
+    RunMerge(dir.Settings(), keys, quantities, memory, host);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "alt");
     EXPECT_FALSE(fs::exists(dir.Out("Nicht_angelegt.CSV")));
@@ -274,13 +279,14 @@ TEST(MergeRun, TakesOneRecordFilePerRun)
     WriteBytes(dir.Out("~a.txt"), "A;5\r\n");
     WriteBytes(dir.Out("~b.txt"), "B;7\r\n");
     TStringList keys, quantities;
+    MergeMemory memory;
     RecordingHost host;
-    RunMerge(dir.Settings(), keys, quantities, host);
+    RunMerge(dir.Settings(), keys, quantities, memory, host);
     EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "A;5\r\nB;1\r\n");
     EXPECT_TRUE(fs::exists(dir.Bak("a.txt")));
     EXPECT_TRUE(fs::exists(dir.Out("~b.txt")));
 
-    RunMerge(dir.Settings(), keys, quantities, host);
+    RunMerge(dir.Settings(), keys, quantities, memory, host);
     EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "A;1\r\nB;7\r\n");
     EXPECT_TRUE(fs::exists(dir.Bak("b.txt")));
     EXPECT_TRUE(host.messages.empty());
@@ -299,9 +305,10 @@ TEST(MergeRun, WaitingCopiesInTheOrderOfDelivery)
     WriteBytes(dir.Out("~Lager.txt"), "A;12\r\n");
     WriteBytes(dir.Out("~Daten_05.txt"), "A;13\r\n"); // no number of the transfer's
     TStringList keys, quantities;
+    MergeMemory memory;
     RecordingHost host;
     for (const int expected : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 12}) {
-        RunMerge(dir.Settings(), keys, quantities, host);
+        RunMerge(dir.Settings(), keys, quantities, memory, host);
         EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "A;" + std::to_string(expected) + "\r\n");
     }
     EXPECT_TRUE(host.messages.empty());
@@ -322,8 +329,9 @@ TEST(MergeRun, OutputFolderWithoutTrailingSlash)
     MergeSettings settings = dir.Settings();
     settings.Ausgabepfad = FromUtf8((dir.Root() / "out").string());
     TStringList keys, quantities;
+    MergeMemory memory;
     RecordingHost host;
-    RunMerge(settings, keys, quantities, host);
+    RunMerge(settings, keys, quantities, memory, host);
     EXPECT_EQ(host.messages, std::vector<std::string>{"Fehler bei der Umbenennung der Datei " +
                                                       dir.Bak("ut~Daten.txt").string() + " in " +
                                                       (dir.Root() / "outout~Daten.txt").string() +
@@ -385,8 +393,9 @@ TEST(MergeRun, AResultBeyondTheRangeOfNumbersIsABadQuantity)
         MergeSettings settings = dir.Settings();
         settings.Modus = row.Modus;
         TStringList keys, quantities;
+        MergeMemory memory;
         RecordingHost host;
-        RunMerge(settings, keys, quantities, host);
+        RunMerge(settings, keys, quantities, memory, host);
         const std::string what = std::string(row.master) + " " + row.device;
         EXPECT_TRUE(host.messages.empty()) << what;
         EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), row.line) << what;
@@ -407,8 +416,9 @@ TEST(MergeRun, SeparatorIsTheCharactersByteInTheCodePage)
     MergeSettings settings = dir.Settings();
     settings.Trennzeichen = u"€";
     TStringList keys, quantities;
+    MergeMemory memory;
     RecordingHost host;
-    RunMerge(settings, keys, quantities, host);
+    RunMerge(settings, keys, quantities, memory, host);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "A\x80" "5\r\nB\xac" "2\x80" "3\r\nC\x80" "7\r\n");
     EXPECT_EQ(ReadBytes(dir.Out("Nicht_angelegt.CSV")), "");

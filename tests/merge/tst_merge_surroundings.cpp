@@ -83,8 +83,9 @@ protected:
     RunResult RunHere()
     {
         TStringList keys, quantities;
+        MergeMemory memory;
         RecordingHost host;
-        RunMerge(settings, keys, quantities, host);
+        RunMerge(settings, keys, quantities, memory, host);
         EXPECT_EQ(keys.Count(), 0);
         EXPECT_EQ(quantities.Count(), 0);
         return {host.messages, host.closes};
