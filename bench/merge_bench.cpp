@@ -220,9 +220,9 @@ double TimeRun(bool reference, const fs::path& dir, const std::string& name,
     const merge::MergePaths paths = merge::MakeMergePaths(merge::ToAnsiPaths(settings));
     const auto start = Clock::now();
     if (reference)
-        ReferenceMerge(';', paths, settings, k, q, host);
+        ReferenceMerge(';', paths, merge::ModeOf(settings), k, q, host);
     else
-        Stammliste_Abgleichen(';', paths, settings, k, q, host);
+        Stammliste_Abgleichen(';', paths, merge::ModeOf(settings), k, q, host);
     return Seconds(start);
 }
 

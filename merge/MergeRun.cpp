@@ -74,7 +74,7 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
     const AnsiString recordPath = outputFolder + foundName;
 
     const merge::RecordMergeResult records = merge::MergeRecordFile(
-        recordPath, separator, paths, settings, Schluessel_Liste, Mengen_Liste, host);
+        recordPath, separator, paths, merge::ModeOf(settings), Schluessel_Liste, Mengen_Liste, host);
     if (records == merge::RecordMergeResult::Stopped || records == merge::RecordMergeResult::Waiting)
         return MergeRunResult::Ran;
     const MergeOutcome outcome = records == merge::RecordMergeResult::Merged

@@ -50,7 +50,7 @@ struct Result {
     std::optional<std::string> output, side, rewind;
 };
 
-using MergeFn = merge::MergeOutcome (*)(char, const merge::MergePaths&, const MergeSettings&,
+using MergeFn = merge::MergeOutcome (*)(char, const merge::MergePaths&, const merge::MergeMode&,
                                         const TStringList&, const TStringList&, IMergeHost&);
 
 Result RunOne(MergeFn fn, const Case& c, const TwoFolders& dirs, const char* name)
@@ -73,7 +73,7 @@ Result RunOne(MergeFn fn, const Case& c, const TwoFolders& dirs, const char* nam
     }
     RecordingHost host;
     Result r;
-    r.outcome = fn(c.sep, merge::MakeMergePaths(merge::ToAnsiPaths(settings)), settings, keys,
+    r.outcome = fn(c.sep, merge::MakeMergePaths(merge::ToAnsiPaths(settings)), merge::ModeOf(settings), keys,
                    quantities, host);
     r.messages = host.messages;
     r.output = ReadBytes(folder / "_temp.txt");

@@ -204,7 +204,7 @@ TEST(MergeLargeInputs, TakesTheRecordsTheRulesGiveAndMergesThemAsTheReference)
         }
         RecordingHost refHost;
         ASSERT_EQ(ReferenceMerge(';', merge::MakeMergePaths(merge::ToAnsiPaths(refSettings)),
-                                 refSettings, refKeys, refQuantities, refHost),
+                                 merge::ModeOf(refSettings), refKeys, refQuantities, refHost),
                   merge::MergeOutcome::Completed);
         // Compared as booleans: a difference would print megabytes.
         EXPECT_TRUE(ReadBytes(dir.Root() / "export.csv") == ReadBytes(ref / "_temp.txt"));

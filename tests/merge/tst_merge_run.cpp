@@ -358,7 +358,7 @@ TEST(MergeRun, MergeFilesBesideAFolderWithoutTrailingSlash)
     RecordingHost host;
     const merge::MergePaths paths = merge::MakeMergePaths(merge::ToAnsiPaths(settings));
     EXPECT_EQ(paths.output, Utf8ToAnsi((dir.Root() / "out_temp.txt").string()));
-    EXPECT_EQ(Stammliste_Abgleichen(';', paths, settings, keys, quantities, host),
+    EXPECT_EQ(Stammliste_Abgleichen(';', paths, merge::ModeOf(settings), keys, quantities, host),
               merge::MergeOutcome::Completed);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(ReadBytes(dir.Root() / "out_temp.txt"), "A;3\r\nB;5\r\n");
