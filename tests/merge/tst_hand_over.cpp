@@ -5,7 +5,7 @@
 // merges nothing else; nothing is merged twice. A claimed name without the mark is
 // not the program's: it stays, and the run says so once.
 // What a move across file systems or a crash leaves beside its target goes as well.
-#include "MergeTestSupport.h"
+#include "merge_support.h"
 
 #include "handoff/HandOver.h"
 #include "merge/MergeRun.h"

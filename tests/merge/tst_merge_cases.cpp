@@ -15,7 +15,7 @@
 //                        standing for the output folder); absent: none
 // Every row ends normally: no fatal message, the record file is in the backup
 // folder, the master CSV is unchanged and no merge output is left behind.
-#include "MergeTestSupport.h"
+#include "merge_support.h"
 
 #include "merge/MergeRun.h"
 #include "platform/core/codepage.h"

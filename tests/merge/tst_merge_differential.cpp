@@ -1,6 +1,6 @@
 // The indexed merge against the pass-by-pass reference on generated cases: the
 // merge output, the side file and "__temp.txt" must be the same bytes.
-#include "MergeTestSupport.h"
+#include "merge_support.h"
 #include "ReferenceMerge.h"
 
 #include "merge/MasterIndex.h"

@@ -1,7 +1,7 @@
 // Every way the run stops with a message, and what it leaves on disk.
 // A file held by another program is read back only once it is free again: on
 // Windows nothing can read a file held without sharing.
-#include "MergeTestSupport.h"
+#include "merge_support.h"
 
 #include "merge/MasterIndex.h"
 #include "merge/MasterMerge.h"

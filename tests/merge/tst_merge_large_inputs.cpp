@@ -2,7 +2,7 @@
 // lines of several megabytes, binary garbage. The run must take exactly the records
 // the record file rules give (built here alongside the file) and merge them as the
 // pass-by-pass reference does, byte for byte; nothing may be lost.
-#include "MergeTestSupport.h"
+#include "merge_support.h"
 #include "ReferenceMerge.h"
 
 #include "merge/MergeRun.h"

@@ -3,7 +3,7 @@
 // one of the merge's working files. The merge creates its working files anew, so
 // nothing outside the folder changes, nothing planted is written through, and the
 // files it hands on belong to the user who runs it.
-#include "MergeTestSupport.h"
+#include "merge_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The merge run's preconditions, the search for the record file and the folder
 // texts as prefixes.
-#include "MergeTestSupport.h"
+#include "merge_support.h"
 
 #include "merge/MasterMerge.h"
 #include "merge/MergeRun.h"

@@ -3,7 +3,7 @@
 // stays in the output folder or lies complete in the backup folder, the export file
 // is the previous one or the complete new one, the master list is never written;
 // once the surroundings recover, the next run goes through.
-#include "MergeTestSupport.h"
+#include "merge_support.h"
 #include "restricted_child.h"
 
 #include "merge/MasterIndex.h"

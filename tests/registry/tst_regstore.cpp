@@ -4,7 +4,7 @@
 #include "platform/regstore/filestore.h"
 #include "platform/regstore/registry.h"
 #include "registry/Formposreg.h"
-#include "regtest_util.h"
+#include "registry_support.h"
 
 #include <gtest/gtest.h>
 
