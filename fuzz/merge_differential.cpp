@@ -59,8 +59,8 @@ Result RunOne(MergeFn fn, Case& c, const char* name)
     c.settings.Ausgabepfad = FromUtf8(prefix);
     Host host;
     Result r;
-    r.outcome = fn(c.sep, merge::MakeMergePaths(merge::ToAnsiPaths(c.settings)), merge::ModeOf(c.settings), c.keys,
-                   c.quantities, host);
+    r.outcome = fn(c.sep, merge::MakeMergePaths(merge::ToAnsiPaths(c.settings)),
+                   merge::ModeOf(c.settings), c.keys, c.quantities, host);
     for (std::string m : host.messages) {
         for (std::size_t at; (at = m.find(prefix)) != std::string::npos;)
             m.replace(at, prefix.size(), "<out>/");

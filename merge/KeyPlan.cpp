@@ -96,9 +96,8 @@ void KeyPlan::Apply(int u, IndexedLine& line, OutputFile& side)
     // The quantity field runs up to the next separator outside its quotes; the rest
     // of the line follows.
     const std::size_t fieldEnd = QuantityFieldEnd(line.tail, sep_);
-    const NewQuantity q =
-        NewQuantityText(mode_.Modus, mode_.Anfuehrzeichen, sep_, quantities_[u],
-                        std::string_view(line.tail).substr(0, fieldEnd));
+    const NewQuantity q = NewQuantityText(mode_.Modus, mode_.Anfuehrzeichen, sep_, quantities_[u],
+                                          std::string_view(line.tail).substr(0, fieldEnd));
     if (q.deviceBad) side.Write(BadQuantityLine(keys_[u], sep_));
     if (q.masterBad) side.Write(BadQuantityLine(keys_[u], sep_));
     if (!line.changed || line.changedAt < lastRewindStep_)

@@ -45,9 +45,9 @@ inline constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
 using regvalue::REG_BINARY;
 using regvalue::REG_DWORD;
 using regvalue::REG_EXPAND_SZ;
+using regvalue::REG_MULTI_SZ;
 using regvalue::REG_NONE;
 using regvalue::REG_SZ;
-using regvalue::REG_MULTI_SZ;
 
 struct Value {
     enum class Form { Text, Dword, Hex };

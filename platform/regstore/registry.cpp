@@ -3,8 +3,8 @@
 #include "platform/regstore/registry.h"
 
 #include "platform/core/codepage.h"
-#include "platform/regstore/regvalues.h"
 #include "platform/regstore/registry_p.h"
+#include "platform/regstore/regvalues.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include "platform/regstore/registry.h"
 
 #include "platform/core/codepage.h"
-#include "platform/regstore/registry_p.h"
 #include "platform/regstore/filestore.h"
+#include "platform/regstore/registry_p.h"
 
 #include <memory>
 #include <optional>

@@ -6,10 +6,10 @@
 #include "platform/regstore/registry.h"
 
 #include "platform/core/codepage.h"
-#include "platform/regstore/regvalues.h"
-#include "platform/regstore/registry_p.h"
 #include "platform/core/win/text_win.h"
 #include "platform/core/win/win32.h"
+#include "platform/regstore/registry_p.h"
+#include "platform/regstore/regvalues.h"
 
 #include <optional>
 #include <vector>

@@ -2,8 +2,8 @@
 // lines of several megabytes, binary garbage. The run must take exactly the records
 // the record file rules give (built here alongside the file) and merge them as the
 // pass-by-pass reference does, byte for byte; nothing may be lost.
-#include "merge_support.h"
 #include "ReferenceMerge.h"
+#include "merge_support.h"
 
 #include "merge/MergeRun.h"
 #include "platform/core/codepage.h"
