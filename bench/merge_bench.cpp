@@ -182,9 +182,10 @@ ProcessRun RunMergeInChild(const fs::path& dir)
         settings.Sicherungspfad = FromUtf8((dir / "bak").string() + "/");
         settings.Export_Datei = FromUtf8((dir / "export.csv").string());
         TStringList keys, quantities;
+        MergeMemory memory;
         SilentHost host;
         const auto start = Clock::now();
-        RunMerge(settings, keys, quantities, host);
+        RunMerge(settings, keys, quantities, memory, host);
         const double seconds = Seconds(start);
         const bool written = write(fds[1], &seconds, sizeof seconds) == sizeof seconds;
         _exit(written && fs::exists(dir / "export.csv") ? 0 : 1);
@@ -219,9 +220,9 @@ double TimeRun(bool reference, const fs::path& dir, const std::string& name,
     const merge::MergePaths paths = merge::MakeMergePaths(merge::ToAnsiPaths(settings));
     const auto start = Clock::now();
     if (reference)
-        ReferenceMerge(';', paths, settings, k, q, host);
+        ReferenceMerge(';', paths, merge::ModeOf(settings), k, q, host);
     else
-        Stammliste_Abgleichen(';', paths, settings, k, q, host);
+        Stammliste_Abgleichen(';', paths, merge::ModeOf(settings), k, q, host);
     return Seconds(start);
 }
 

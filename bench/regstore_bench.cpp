@@ -8,8 +8,8 @@
 //   - one parse of the file's text (plat::regfile::Parse),
 //   - the window's whole load at start through TFormPosReg: the placement twice
 //     and the fourteen settings, each operation with its own registry accessor.
-#include "platform/registry/regfile.h"
-#include "platform/registry/filestore.h"
+#include "platform/regstore/regfile.h"
+#include "platform/regstore/filestore.h"
 #include "registry/Formposreg.h"
 
 #include <chrono>

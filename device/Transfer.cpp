@@ -18,10 +18,6 @@ namespace {
 
 const String kTransferFailed = u"Fehler bei der Übertragung";
 
-// The settings collision last reported: said once while it lasts, as the merge run
-// says its own, so that an unattended program does not stop at a box every cycle.
-String lastCollision;
-
 void AppendDigits(AnsiString& text, int value, int width)
 {
     std::string digits = std::to_string(value < 0 ? -value : value);
@@ -58,6 +54,9 @@ TAnsiSettings ToAnsiSettings(const TransferSettings& settings)
 }
 
 struct TCycleState {
+    explicit TCycleState(TransferMemory& memory) : memory(memory) {}
+
+    TransferMemory& memory; // the cycle owner's, from one cycle to the next
     handoff::CycleCopies workingCopies;
     // Converted once per cycle, in the first device's turn: inside its guard, so a
     // conversion that fails is that device's transfer error, as any other step's.
@@ -67,17 +66,13 @@ struct TCycleState {
     transfer::TransferCheck check;
 };
 
-// The devices and device paths whose library reported a fetch as failed while the
-// file arrived: said once per device and program run.
-std::set<std::pair<std::int32_t, AnsiString>> toldFetchResult;
-
 // The library reported the fetch as failed, yet bytes arrived: the
 // device keeps its record file (a device never emptied loses nothing), and the site
 // is told once, in case its library reports success with 0.
 void TellFetchResult(const TAnsiSettings& ansi, std::int32_t device, std::int32_t result,
-                     ITransferHost& host)
+                     TransferMemory& memory, ITransferHost& host)
 {
-    if (!toldFetchResult.insert({device, ansi.Source_Datei}).second) return;
+    if (!memory.toldFetchResult.insert({device, ansi.Source_Datei}).second) return;
     host.Message(u"Gerät " + FromAnsi(std::to_string(device)) + u": die Gerätebibliothek meldet " +
                  u"beim Abholen der Datei " + FromAnsi(ansi.Source_Datei) + u" den Wert " +
                  FromAnsi(std::to_string(result)) +
@@ -111,11 +106,11 @@ bool Deliver(const TransferSettings& settings, const TAnsiSettings& ansi,
                                  (master ? u"CSV-Datei " + settings.CSV_Datei
                                          : u"Export-Datei " + settings.Export_Datei) +
                                  u" liegt im Ausgabe-Pfad unter dem Namen der Datei im Gerät!";
-        if (collision != lastCollision) host.Message(collision);
-        lastCollision = collision;
+        if (collision != cycle.memory.lastCollision) host.Message(collision);
+        cycle.memory.lastCollision = collision;
         return false;
     }
-    lastCollision.clear();
+    cycle.memory.lastCollision.clear();
     // The mark stands before the working copy does: a crash anywhere from here to the
     // removal's return leaves both, and the next fetch of these bytes is told apart.
     if (!handoff::MarkFetch(mark, workingPath, backupPath)) return false;
@@ -144,11 +139,11 @@ void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int3
                    std::int32_t handle, TCycleState& cycle, ITransferHost& host)
 {
     if (!cycle.ansi) {
-        cycle.check = transfer::CycleTransferCheck(settings, host);
+        cycle.check = transfer::CycleTransferCheck(settings, cycle.memory, host);
         cycle.ansi = ToAnsiSettings(settings);
         if (cycle.check.fetch)
-            handoff::DeleteTransferLeftovers(cycle.ansi->Sicherungspfad, cycle.ansi->Ausgabepfad,
-                                             cycle.ansi->deviceFileName);
+            handoff::DeleteTransferLeftovers(cycle.memory.leftovers, cycle.ansi->Sicherungspfad,
+                                             cycle.ansi->Ausgabepfad, cycle.ansi->deviceFileName);
     }
     const TAnsiSettings& ansi = *cycle.ansi;
     const handoff::FetchTarget target =
@@ -169,7 +164,7 @@ void TransferSteps(const TransferSettings& settings, IGelmar& library, std::int3
         cycle.check.fetch ? library.Fetch(handle, devicePath.c_str(), part.path.c_str()) : 0;
     // A fetch counts only when the library reports success and the file arrived.
     const bool arrived = cycle.check.fetch && handoff::ArrivedWithBytes(target);
-    if (fetched == 0 && arrived) TellFetchResult(ansi, device, fetched, host);
+    if (fetched == 0 && arrived) TellFetchResult(ansi, device, fetched, cycle.memory, host);
     const handoff::FetchMark mark{ansi.Sicherungspfad, device, devicePath};
     // Lazy: MakeDurable below syncs the backup copy and its folder.
     if (fetched != 0 && plat::FileExists(part.path) &&
@@ -228,9 +223,9 @@ String DeviceFileName(const String& devicePath)
 }
 
 void RunTransfer(const TransferSettings& settings, IGelmar& library, TransferBuffers& buffers,
-                 ITransferHost& host)
+                 TransferMemory& memory, ITransferHost& host)
 {
-    TCycleState cycle;
+    TCycleState cycle(memory);
     const std::int32_t count = library.CountDevices();
     for (std::int32_t index = 0; index < count; ++index) {
         // The description buffer lives for this device's turn only.

@@ -2,10 +2,13 @@
 #pragma once
 
 #include "device/Gelmar.h"
+#include "handoff/Cleared.h"
 #include "platform/core/clock.h"
 #include "platform/core/types.h"
 
 #include <cstdint>
+#include <set>
+#include <utility>
 #include <vector>
 
 // The setting values that the transfer reads, as the controls held them.
@@ -38,9 +41,26 @@ struct TransferBuffers {
     std::vector<char> Info_Puffer;
 };
 
+// What the transfer cycles remember from one to the next: what they said once, so
+// that an unattended program does not stop at a box every cycle, and the leftovers
+// cleared. Owned by whoever runs the cycles (the main window, the tests), so that
+// two of them in one process never share it.
+struct TransferMemory {
+    // The settings collision last reported (a working copy that would replace the
+    // master list or the export file): said once while it lasts, as the merge run
+    // says its own.
+    String lastCollision;
+    // The settings check's message said last; empty while the settings were usable.
+    String lastCheckSaid;
+    // The devices and device paths whose library reported a fetch as failed while
+    // the file arrived: said once per device and path.
+    std::set<std::pair<std::int32_t, AnsiString>> toldFetchResult;
+    handoff::ClearedLeftovers leftovers;
+};
+
 // One transfer cycle over every device that the library reports.
 void RunTransfer(const TransferSettings& settings, IGelmar& library, TransferBuffers& buffers,
-                 ITransferHost& host);
+                 TransferMemory& memory, ITransferHost& host);
 
 // The time stamp of a backup name, from the date and time fields in the layout the
 // German regional settings give: yyyymmddmmhhnnss (the month stands twice); at

@@ -6,9 +6,6 @@
 namespace transfer {
 namespace {
 
-// The message said last; empty while the settings were usable.
-String lastSaid;
-
 // A path goes to the library and the file services as ANSI text: a character without
 // an ANSI byte would name another file.
 bool Spelled(const String& text)
@@ -71,19 +68,20 @@ String TransferSettingsMessage(const TransferCheck& check)
     return u"Mit diesen Einstellungen werden die Geräte nicht ausgelesen: " + named + u".";
 }
 
-TransferCheck ReportedTransferCheck(const TransferSettings& settings)
+TransferCheck ReportedTransferCheck(const TransferSettings& settings, TransferMemory& memory)
 {
     TransferCheck check = CheckTransferSettings(settings);
-    lastSaid = TransferSettingsMessage(check);
+    memory.lastCheckSaid = TransferSettingsMessage(check);
     return check;
 }
 
-TransferCheck CycleTransferCheck(const TransferSettings& settings, ITransferHost& host)
+TransferCheck CycleTransferCheck(const TransferSettings& settings, TransferMemory& memory,
+                                 ITransferHost& host)
 {
     TransferCheck check = CheckTransferSettings(settings);
     const String message = TransferSettingsMessage(check);
-    if (!message.empty() && message != lastSaid) host.Message(message);
-    lastSaid = message;
+    if (!message.empty() && message != memory.lastCheckSaid) host.Message(message);
+    memory.lastCheckSaid = message;
     return check;
 }
 

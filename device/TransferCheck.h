@@ -31,10 +31,11 @@ String TransferSettingsMessage(const TransferCheck& check);
 
 // For the window's "OK", once the settings are saved: the check, whose message counts
 // as said, so that the cycles do not show it again while it lasts.
-TransferCheck ReportedTransferCheck(const TransferSettings& settings);
+TransferCheck ReportedTransferCheck(const TransferSettings& settings, TransferMemory& memory);
 
 // For a cycle with a device to read: the check, its message shown through host once
 // while it lasts (an unattended program does not stop at a box every ten seconds).
-TransferCheck CycleTransferCheck(const TransferSettings& settings, ITransferHost& host);
+TransferCheck CycleTransferCheck(const TransferSettings& settings, TransferMemory& memory,
+                                 ITransferHost& host);
 
 } // namespace transfer

@@ -38,7 +38,7 @@ struct Result {
     std::optional<std::string> output, side, rewind;
 };
 
-using MergeFn = merge::MergeOutcome (*)(char, const merge::MergePaths&, const MergeSettings&,
+using MergeFn = merge::MergeOutcome (*)(char, const merge::MergePaths&, const merge::MergeMode&,
                                         const TStringList&, const TStringList&, IMergeHost&);
 
 struct Case {
@@ -59,8 +59,8 @@ Result RunOne(MergeFn fn, Case& c, const char* name)
     c.settings.Ausgabepfad = FromUtf8(prefix);
     Host host;
     Result r;
-    r.outcome = fn(c.sep, merge::MakeMergePaths(merge::ToAnsiPaths(c.settings)), c.settings, c.keys,
-                   c.quantities, host);
+    r.outcome = fn(c.sep, merge::MakeMergePaths(merge::ToAnsiPaths(c.settings)),
+                   merge::ModeOf(c.settings), c.keys, c.quantities, host);
     for (std::string m : host.messages) {
         for (std::size_t at; (at = m.find(prefix)) != std::string::npos;)
             m.replace(at, prefix.size(), "<out>/");

@@ -4,7 +4,7 @@
 // byte; in the file's own form (UTF-16LE, CR LF) it parses to them as well.
 #include "FuzzScratch.h"
 
-#include "platform/registry/regfile.h"
+#include "platform/regstore/regfile.h"
 
 #include <cstdint>
 

@@ -98,10 +98,11 @@ void ClearFetchMark(const FetchMark& mark)
     ClearMark(MarkPath(mark));
 }
 
-void DeleteTransferLeftovers(const AnsiString& backupFolder, const AnsiString& outputFolder,
+void DeleteTransferLeftovers(ClearedLeftovers& cleared, const AnsiString& backupFolder,
+                             const AnsiString& outputFolder,
                              const AnsiString& fileName)
 {
-    static std::set<AnsiString> done;
+    std::set<AnsiString>& done = cleared.patterns;
     if (done.insert("B" + backupFolder).second) {
         std::vector<AnsiString> names;
         plat::FindMatches(backupFolder + "~*.txt" + kPartEnd, names);

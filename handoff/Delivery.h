@@ -9,6 +9,7 @@
 //   removal on the device, then the mark goes.
 #pragma once
 
+#include "handoff/Cleared.h"
 #include "platform/core/types.h"
 
 #include <set>
@@ -70,9 +71,9 @@ void ClearFetchMark(const FetchMark& mark);
 
 // Deletes what the program left when it ended in the middle of a transfer: a fetch's
 // part file in the backup folder, a copy's scratch file beside a working copy of
-// `fileName`. Only names the transfer itself makes; once per folder and program run,
-// since only a crash leaves them.
-void DeleteTransferLeftovers(const AnsiString& backupFolder, const AnsiString& outputFolder,
-                             const AnsiString& fileName);
+// `fileName`. Only names the transfer itself makes; once per folder and program run
+// (the run's `cleared`), since only a crash leaves them.
+void DeleteTransferLeftovers(ClearedLeftovers& cleared, const AnsiString& backupFolder,
+                             const AnsiString& outputFolder, const AnsiString& fileName);
 
 } // namespace handoff

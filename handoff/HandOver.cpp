@@ -199,9 +199,9 @@ BrokenHandOver FinishBrokenHandOver(const HandOverPaths& paths)
     return broken;
 }
 
-void DeleteHandOverLeftovers(const HandOverPaths& paths)
+void DeleteHandOverLeftovers(ClearedLeftovers& cleared, const HandOverPaths& paths)
 {
-    static std::set<AnsiString> done;
+    std::set<AnsiString>& done = cleared.patterns;
     for (const AnsiString& pattern : {paths.backupFolder + "*.txt", paths.exportFile})
         if (!pattern.empty() && done.insert(pattern).second) plat::DeleteCopyLeftovers(pattern);
 }

@@ -12,6 +12,7 @@
 // export file.
 #pragma once
 
+#include "handoff/Cleared.h"
 #include "platform/core/types.h"
 
 #include <vector>
@@ -73,7 +74,8 @@ BrokenHandOver FinishBrokenHandOver(const HandOverPaths& paths);
 
 // Deletes what moves across file systems left when the program ended in the middle
 // of one: the scratch copies beside record files in the backup folder and beside the
-// export file. Once per folder and program run: only a crash leaves them.
-void DeleteHandOverLeftovers(const HandOverPaths& paths);
+// export file. Once per folder and program run (the run's `cleared`): only a crash
+// leaves them.
+void DeleteHandOverLeftovers(ClearedLeftovers& cleared, const HandOverPaths& paths);
 
 } // namespace handoff

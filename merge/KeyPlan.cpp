@@ -12,9 +12,9 @@
 
 namespace merge {
 
-KeyPlan::KeyPlan(char separator, const MergeSettings& settings, const TStringList& keys,
+KeyPlan::KeyPlan(char separator, const MergeMode& mode, const TStringList& keys,
                  const TStringList& quantities)
-    : sep_(separator), settings_(settings), keys_(keys), quantities_(quantities)
+    : sep_(separator), mode_(mode), keys_(keys), quantities_(quantities)
 {
     // A record file of millions of records names the same articles again and again:
     // the table and its texts grow with the distinct keys, each record costs its
@@ -36,7 +36,7 @@ KeyPlan::KeyPlan(char separator, const MergeSettings& settings, const TStringLis
 std::uint32_t KeyPlan::FindKey(std::string_view key) const
 {
     const std::uint32_t id = keyIds_.Find(key);
-    if (id != KeyTable::kNone || !settings_.Anfuehrzeichen || key.empty()) return id;
+    if (id != KeyTable::kNone || !mode_.Anfuehrzeichen || key.empty()) return id;
     if (key.size() >= 2 && key.front() == '"' && key.back() == '"') return id;
     // "Quote all text cells" leaves the article numbers that are number cells bare
     // in the same list: a bare master key is compared as if it had the pair of
@@ -96,9 +96,8 @@ void KeyPlan::Apply(int u, IndexedLine& line, OutputFile& side)
     // The quantity field runs up to the next separator outside its quotes; the rest
     // of the line follows.
     const std::size_t fieldEnd = QuantityFieldEnd(line.tail, sep_);
-    const NewQuantity q =
-        NewQuantityText(settings_.Modus, settings_.Anfuehrzeichen, sep_, quantities_[u],
-                        std::string_view(line.tail).substr(0, fieldEnd));
+    const NewQuantity q = NewQuantityText(mode_.Modus, mode_.Anfuehrzeichen, sep_, quantities_[u],
+                                          std::string_view(line.tail).substr(0, fieldEnd));
     if (q.deviceBad) side.Write(BadQuantityLine(keys_[u], sep_));
     if (q.masterBad) side.Write(BadQuantityLine(keys_[u], sep_));
     if (!line.changed || line.changedAt < lastRewindStep_)

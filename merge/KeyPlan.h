@@ -56,7 +56,7 @@ struct IndexedLine {
 
 class KeyPlan {
 public:
-    KeyPlan(char separator, const MergeSettings& settings, const TStringList& keys,
+    KeyPlan(char separator, const MergeMode& mode, const TStringList& keys,
             const TStringList& quantities);
 
     // Index building, line by line in file order: every line is counted; a line
@@ -101,7 +101,7 @@ private:
     };
 
     const char sep_;
-    const MergeSettings& settings_;
+    const MergeMode mode_;
     const TStringList& keys_;
     const TStringList& quantities_;
     std::deque<AnsiString> distinctKeys_; // the table's texts: they never move

@@ -28,9 +28,9 @@ struct Stop {}; // the merge stops after its message has been shown
 
 class IndexedMerge {
 public:
-    IndexedMerge(char separator, const MergePaths& paths, const MergeSettings& settings,
+    IndexedMerge(char separator, const MergePaths& paths, const MergeMode& mode,
                  const TStringList& keys, const TStringList& quantities, IMergeHost& host)
-        : paths_(paths), host_(host), plan_(separator, settings, keys, quantities)
+        : paths_(paths), host_(host), plan_(separator, mode, keys, quantities)
     {
     }
 
@@ -249,11 +249,11 @@ private:
 } // namespace
 
 merge::MergeOutcome Stammliste_Abgleichen(char separator, const merge::MergePaths& paths,
-                                          const MergeSettings& settings,
+                                          const merge::MergeMode& mode,
                                           const TStringList& Schluessel_Liste,
                                           const TStringList& Mengen_Liste, IMergeHost& host)
 {
     if (Schluessel_Liste.Count() == 0) return merge::MergeOutcome::NothingToMerge;
-    IndexedMerge merge(separator, paths, settings, Schluessel_Liste, Mengen_Liste, host);
+    IndexedMerge merge(separator, paths, mode, Schluessel_Liste, Mengen_Liste, host);
     return merge.Run();
 }

@@ -17,9 +17,9 @@ enum class MergeOutcome {
 } // namespace merge
 
 // Merges Schluessel_Liste / Mengen_Liste into the master CSV (paths.master), writing
-// the merge output at paths.output and the side file beside it. Reads settings.Modus
-// and Anfuehrzeichen. The master CSV is never written.
+// the merge output at paths.output and the side file beside it, as mode says. The
+// master CSV is never written.
 merge::MergeOutcome Stammliste_Abgleichen(char separator, const merge::MergePaths& paths,
-                                          const MergeSettings& settings,
+                                          const merge::MergeMode& mode,
                                           const TStringList& Schluessel_Liste,
                                           const TStringList& Mengen_Liste, IMergeHost& host);

@@ -12,19 +12,11 @@
 #include "merge/SettingsCheck.h"
 #include "platform/core/codepage.h"
 
-#include <set>
-
 #include <algorithm>
 
 namespace {
 
 using merge::MergeOutcome;
-
-// The collision last reported. A collision is a settings error the user mends in
-// the window: the run reports it once and then ends without a word until the
-// settings change, so that an unattended program neither stops nor blocks every
-// cycle (and the device transfer with it) behind a box.
-String lastCollision;
 
 // A failed step of the hand-over is fatal: the run says so and the program ends.
 void Report(const handoff::HandOverFailure& failure, IMergeHost& host)
@@ -37,30 +29,30 @@ void Report(const handoff::HandOverFailure& failure, IMergeHost& host)
 // Claimed names the program did not make stay where they are; each is said once per
 // program run, so that an unattended program does not stop at a box every cycle.
 void ReportForeign(const AnsiString& outputFolder, const std::vector<AnsiString>& names,
-                   IMergeHost& host)
+                   MergeMemory& memory, IMergeHost& host)
 {
-    static std::set<AnsiString> said;
     for (const AnsiString& name : names)
-        if (said.insert(outputFolder + name).second)
+        if (memory.foreignSaid.insert(outputFolder + name).second)
             host.Message(merge::ForeignClaim(outputFolder + name));
 }
 
 } // namespace
 
 MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_Liste,
-                        TStringList& Mengen_Liste, IMergeHost& host, String* unusableBecause)
+                        TStringList& Mengen_Liste, MergeMemory& memory, IMergeHost& host,
+                        String* unusableBecause)
 {
     // Every path as 8-bit text, once for the whole run.
     const merge::AnsiPaths ansi = merge::ToAnsiPaths(settings);
     const merge::SettingsCheck check = merge::CheckSettings(settings, ansi);
-    if (check.verdict != merge::SettingsVerdict::Colliding) lastCollision.clear();
+    if (check.verdict != merge::SettingsVerdict::Colliding) memory.lastCollision.clear();
     if (check.verdict == merge::SettingsVerdict::Unusable) {
         if (unusableBecause) *unusableBecause = check.problem;
         return MergeRunResult::SettingsUnusable;
     }
     if (check.verdict == merge::SettingsVerdict::Colliding) {
-        if (check.problem != lastCollision) host.Message(check.problem);
-        lastCollision = check.problem;
+        if (check.problem != memory.lastCollision) host.Message(check.problem);
+        memory.lastCollision = check.problem;
         return MergeRunResult::SettingsCollide;
     }
     char separator = 0;
@@ -68,11 +60,11 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
     const AnsiString& outputFolder = ansi.Ausgabepfad;
     const merge::MergePaths paths = merge::MakeMergePaths(ansi);
     const handoff::HandOverPaths handOver{ansi.Ausgabepfad, ansi.Sicherungspfad, ansi.Export_Datei};
-    handoff::DeleteHandOverLeftovers(handOver);
+    handoff::DeleteHandOverLeftovers(memory.leftovers, handOver);
 
     // A hand-over that a crash broke off is finished first; it is the run's work.
     const handoff::BrokenHandOver broken = handoff::FinishBrokenHandOver(handOver);
-    ReportForeign(outputFolder, broken.foreign, host);
+    ReportForeign(outputFolder, broken.foreign, memory, host);
     if (broken.finished) {
         Report(broken.failure, host);
         return MergeRunResult::Ran;
@@ -82,7 +74,7 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
     const AnsiString recordPath = outputFolder + foundName;
 
     const merge::RecordMergeResult records = merge::MergeRecordFile(
-        recordPath, separator, paths, settings, Schluessel_Liste, Mengen_Liste, host);
+        recordPath, separator, paths, merge::ModeOf(settings), Schluessel_Liste, Mengen_Liste, host);
     if (records == merge::RecordMergeResult::Stopped || records == merge::RecordMergeResult::Waiting)
         return MergeRunResult::Ran;
     const MergeOutcome outcome = records == merge::RecordMergeResult::Merged
@@ -97,7 +89,8 @@ MergeRunResult RunMerge(const MergeSettings& settings, TStringList& Schluessel_L
     return MergeRunResult::Ran;
 }
 
-String MergeSettingsProblem(const MergeSettings& settings, const std::vector<String>& namedAlready)
+String MergeSettingsProblem(const MergeSettings& settings, MergeMemory& memory,
+                            const std::vector<String>& namedAlready)
 {
     if (settings.Nur_Geraet) return {};
     const merge::SettingsCheck check = merge::CheckSettings(settings, merge::ToAnsiPaths(settings));
@@ -105,7 +98,7 @@ String MergeSettingsProblem(const MergeSettings& settings, const std::vector<Str
     case merge::SettingsVerdict::Usable:
         break;
     case merge::SettingsVerdict::Unusable: {
-        lastCollision.clear();
+        memory.lastCollision.clear();
         String named;
         for (const String& problem : check.problems) {
             if (std::find(namedAlready.begin(), namedAlready.end(), problem) != namedAlready.end())
@@ -116,9 +109,9 @@ String MergeSettingsProblem(const MergeSettings& settings, const std::vector<Str
         return u"Mit diesen Einstellungen wird nicht abgeglichen: " + named + u".";
     }
     case merge::SettingsVerdict::Colliding:
-        lastCollision = check.problem;
+        memory.lastCollision = check.problem;
         return check.problem;
     }
-    lastCollision.clear();
+    memory.lastCollision.clear();
     return {};
 }

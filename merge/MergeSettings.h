@@ -18,6 +18,17 @@ struct MergeSettings {
 
 namespace merge {
 
+// What the merge of a record file takes of the settings besides its paths (which
+// reach it once, as 8-bit text: MergePaths): how quantities go into the master list.
+struct MergeMode {
+    int Modus = 0;
+    bool Anfuehrzeichen = false;
+};
+inline MergeMode ModeOf(const MergeSettings& settings)
+{
+    return MergeMode{settings.Modus, settings.Anfuehrzeichen};
+}
+
 // The path settings as the file services take them: 8-bit text in the ANSI code
 // page, converted once per run (ToAnsiPaths, MergePaths.h) and shared by the check,
 // the run and the merge.

@@ -24,14 +24,14 @@ RecordMergeResult Stop(const AnsiString& recordPath, TStringList& Schluessel_Lis
 } // namespace
 
 RecordMergeResult MergeRecordFile(const AnsiString& recordPath, char separator,
-                                  const MergePaths& paths, const MergeSettings& settings,
+                                  const MergePaths& paths, const MergeMode& mode,
                                   TStringList& Schluessel_Liste, TStringList& Mengen_Liste,
                                   IMergeHost& host)
 {
     // Record lines are text taken from the ANSI code page: the separator byte
     // stands for the character that byte is in that code page.
     const char16_t sepChar = FromAnsi(std::string(1, separator))[0];
-    const String quote = settings.Anfuehrzeichen ? String(u"\"") : String();
+    const String quote = mode.Anfuehrzeichen ? String(u"\"") : String();
     bool hadLines = false;
     switch (Datei_Laden(recordPath, sepChar, quote, Schluessel_Liste, Mengen_Liste, &hadLines)) {
     case LoadResult::Loaded:
@@ -53,7 +53,7 @@ RecordMergeResult MergeRecordFile(const AnsiString& recordPath, char separator,
     MergeOutcome outcome = MergeOutcome::Failed;
     try {
         outcome =
-            Stammliste_Abgleichen(separator, paths, settings, Schluessel_Liste, Mengen_Liste, host);
+            Stammliste_Abgleichen(separator, paths, mode, Schluessel_Liste, Mengen_Liste, host);
     } catch (const std::bad_alloc&) {
         // The merge's plan of the records did not fit: the record file is too large
         // for the memory left, as if it could not be loaded.

@@ -21,7 +21,7 @@ enum class RecordMergeResult {
 // and leaves the lists empty. A file that cannot be read, or whose records do not
 // fit into the memory left, stops the run with the read message for that file.
 RecordMergeResult MergeRecordFile(const AnsiString& recordPath, char separator,
-                                  const MergePaths& paths, const MergeSettings& settings,
+                                  const MergePaths& paths, const MergeMode& mode,
                                   TStringList& Schluessel_Liste, TStringList& Mengen_Liste,
                                   IMergeHost& host);
 

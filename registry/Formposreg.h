@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/core/formplacement.h"
-#include "platform/registry/registry.h"
+#include "platform/regstore/registry.h"
 #include "platform/core/types.h"
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 
 #include "device/Gelmar.h"
 #include "device/Transfer.h"
+#include "merge/MergeRun.h"
 #include "merge/MergeSettings.h"
 #include "platform/core/classes.h"
 #include "platform/ui/extctrls.h"
@@ -80,6 +81,11 @@ public:
     TransferBuffers Transfer;
     TStringList Schluessel_Liste;
     TStringList Mengen_Liste;
+    // What the cycles remember from one to the next (messages said once, leftovers
+    // cleared): this window's, so that another window or a test in the same process
+    // starts afresh.
+    TransferMemory transferMemory;
+    MergeMemory mergeMemory;
 
     // Whether a cycle is running now (waiting in a message box, for instance).
     bool CycleRunning() const { return cycleRunning_; }

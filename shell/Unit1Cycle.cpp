@@ -117,7 +117,7 @@ TransferSettings TForm15::TransferSettingsOfControls() const
 void TForm15::Button2Click(TObject*)
 {
     TMessageBoxHost host;
-    if (library_) RunTransfer(TransferSettingsOfControls(), *library_, Transfer, host);
+    if (library_) RunTransfer(TransferSettingsOfControls(), *library_, Transfer, transferMemory, host);
 }
 
 MergeSettings TForm15::MergeSettingsOfControls() const
@@ -137,5 +137,5 @@ MergeSettings TForm15::MergeSettingsOfControls() const
 void TForm15::Button1Click(TObject*)
 {
     TMergeHost host(*this);
-    RunMerge(MergeSettingsOfControls(), Schluessel_Liste, Mengen_Liste, host);
+    RunMerge(MergeSettingsOfControls(), Schluessel_Liste, Mengen_Liste, mergeMemory, host);
 }

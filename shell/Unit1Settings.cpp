@@ -2,7 +2,7 @@
 #include "shell/Unit1.h"
 
 #include "platform/core/dialogs.h"
-#include "platform/registry/registry.h"
+#include "platform/regstore/registry.h"
 #include "registry/Formposreg.h"
 
 #include <cstdint>

@@ -12,9 +12,10 @@ void TForm15::ReportUnusableSettings()
     // The transfer's settings count in both modes: device-only mode reads the devices
     // too. A folder the transfer cannot use is named once, on its line.
     const transfer::TransferCheck check =
-        transfer::ReportedTransferCheck(TransferSettingsOfControls());
+        transfer::ReportedTransferCheck(TransferSettingsOfControls(), transferMemory);
     const String transferLine = transfer::TransferSettingsMessage(check);
-    const String mergeLine = MergeSettingsProblem(MergeSettingsOfControls(), check.problems);
+    const String mergeLine =
+        MergeSettingsProblem(MergeSettingsOfControls(), mergeMemory, check.problems);
     String message = transferLine;
     if (!mergeLine.empty()) message += (message.empty() ? u"" : u"\n") + mergeLine;
     if (!message.empty()) ShowMessage(message);

@@ -137,9 +137,10 @@ int main(int argc, char** argv)
 
     TStringList Schluessel_Liste;
     TStringList Mengen_Liste;
+    MergeMemory memory; // the one run's
     StderrHost host;
     String unusableBecause;
-    switch (RunMerge(settings, Schluessel_Liste, Mengen_Liste, host, &unusableBecause)) {
+    switch (RunMerge(settings, Schluessel_Liste, Mengen_Liste, memory, host, &unusableBecause)) {
     case MergeRunResult::SettingsUnusable:
         // The window stays silent here; a script needs to know.
         plat::WriteText(stderr, "morvek-abgleich: " + ToUtf8(unusableBecause) + "\n");

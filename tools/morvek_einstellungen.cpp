@@ -10,9 +10,9 @@
 //                                              (UTF-8, a hex value in one line)
 // Exit status: 0 done, 1 the file or the store could not be read or written, 2 usage.
 #include "platform/core/console.h"
-#include "platform/registry/filestore.h"
-#include "platform/registry/regfile.h"
-#include "platform/registry/regvalues.h"
+#include "platform/regstore/filestore.h"
+#include "platform/regstore/regfile.h"
+#include "platform/regstore/regvalues.h"
 
 #include <cstdio>
 #include <memory>

@@ -151,7 +151,8 @@ int main(int argc, char** argv)
     const bool deviceOnly = std::getenv("MORVEK_NUR_GERAET") != nullptr;
     transfer.Nur_Geraet = deviceOnly;
     TransferBuffers buffers;
-    RunTransfer(transfer, gelmar, buffers, host);
+    TransferMemory memory;
+    RunTransfer(transfer, gelmar, buffers, memory, host);
     // Between the transfer and the merge.
     if (std::getenv("MORVEK_ABSTURZ_VOR_ABGLEICH")) ::raise(SIGKILL);
     if (deviceOnly) {
@@ -167,7 +168,8 @@ int main(int argc, char** argv)
     merge.Sicherungspfad = transfer.Sicherungspfad;
     merge.Export_Datei = FromUtf8(root + exportFile);
     TStringList keys, quantities;
-    RunMerge(merge, keys, quantities, host);
+    MergeMemory mergeMemory;
+    RunMerge(merge, keys, quantities, mergeMemory, host);
 
     std::printf("%ld\n%s\n", steps.load(), failedStep.c_str());
     return 0;

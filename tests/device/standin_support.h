@@ -47,7 +47,7 @@ protected:
     {
         ASSERT_NE(library, nullptr);
         RecordingGelmar recorder(*library, log);
-        RunTransfer(settings, recorder, buffers, host);
+        RunTransfer(settings, recorder, buffers, memory, host);
     }
 
     TempDir dir;
@@ -57,6 +57,7 @@ protected:
     RecordingHost host;
     std::unique_ptr<IGelmar> library;
     TransferBuffers buffers;
+    TransferMemory memory;
     TransferSettings settings;
 };
 

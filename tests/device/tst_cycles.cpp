@@ -45,11 +45,12 @@ protected:
         plat::SetClockForTesting([now] { return now; }); // put back by the fixture's FixedClock
         Run();
         TStringList keys, quantities;
-        RunMerge(merge, keys, quantities, mergeHost);
+        RunMerge(merge, keys, quantities, mergeMemory, mergeHost);
     }
 
     MergeSettings merge;
     MergeHost mergeHost;
+    MergeMemory mergeMemory; // the merge runs' of this test, one after the other
 };
 
 // The device delivers "~Inventur.txt" every time: each delivery is merged, and its

@@ -90,11 +90,9 @@ protected:
         fs::create_directories(dir.path() / "Ausgabe");
         WriteBytes(dir.path() / "Lockup.txt", Fixture("device/Lockup.txt"));
         fake.buffers = &buffers;
-        // What an earlier test's cycles said is forgotten, as after "OK" with these.
-        transfer::ReportedTransferCheck(settings);
     }
 
-    void Run() { RunTransfer(settings, recorder, buffers, host); }
+    void Run() { RunTransfer(settings, recorder, buffers, memory, host); }
 
     TempDir dir;
     FixedClock clock;
@@ -103,6 +101,7 @@ protected:
     RecordingGelmar recorder;
     RecordingHost host;
     TransferBuffers buffers;
+    TransferMemory memory;
     TransferSettings settings;
 };
 
@@ -362,7 +361,7 @@ TEST_F(FakeTransfer, SettingsThatKeepTheTransferFromWorkingAreSaidOnce)
         fake.count = 2;
         fake.handles = {5, 6};
         for (int cycle = 0; cycle < 3; ++cycle)
-            RunTransfer(spoilt, recorder, buffers, host);
+            RunTransfer(spoilt, recorder, buffers, memory, host);
         EXPECT_EQ(host.messages, once);
         auto calls = [&](const char* what) {
             return std::count_if(log.begin(), log.end(),
@@ -377,13 +376,13 @@ TEST_F(FakeTransfer, SettingsThatKeepTheTransferFromWorkingAreSaidOnce)
             EXPECT_TRUE(Names(dir.path() / "Ausgabe").empty());
         }
         // Mended, the cycle is silent; spoilt again, it says so again.
-        RunTransfer(settings, recorder, buffers, host);
-        RunTransfer(spoilt, recorder, buffers, host);
+        RunTransfer(settings, recorder, buffers, memory, host);
+        RunTransfer(spoilt, recorder, buffers, memory, host);
         EXPECT_EQ(host.messages.size(), 2u);
         EXPECT_EQ(host.messages.back(), once.front());
         log.clear();
         host.messages.clear();
-        transfer::ReportedTransferCheck(settings);
+        transfer::ReportedTransferCheck(settings, memory);
     }
 }
 
@@ -391,7 +390,7 @@ TEST_F(FakeTransfer, SettingsThatKeepTheTransferFromWorkingAreSaidOnce)
 TEST_F(FakeTransfer, ProblemsReportedByOkAreNotSaidAgain)
 {
     settings.Source_Datei.clear();
-    EXPECT_EQ(transfer::TransferSettingsMessage(transfer::ReportedTransferCheck(settings)),
+    EXPECT_EQ(transfer::TransferSettingsMessage(transfer::ReportedTransferCheck(settings, memory)),
               u"Mit diesen Einstellungen werden die Geräte nicht ausgelesen: Datei mit Pfad in "
               u"Morvek ist leer.");
     fake.count = 1;
@@ -399,6 +398,33 @@ TEST_F(FakeTransfer, ProblemsReportedByOkAreNotSaidAgain)
     Run();
     Run();
     EXPECT_TRUE(host.messages.empty());
+}
+
+// What the cycles said once belongs to whoever runs them: a second owner in the same
+// process (another window, the next test) says it again, and the first one still
+// remembers it.
+TEST_F(FakeTransfer, TwoCycleOwnersDoNotShareWhatWasSaid)
+{
+    fake.count = 1;
+    fake.handles = {5};
+    TransferSettings spoilt = settings;
+    spoilt.Source_Datei.clear();
+    TransferSettings colliding = settings;
+    colliding.CSV_Datei = Text(dir.path(), "/Ausgabe/~Inventur.txt");
+    for (const TransferSettings* bad : {&spoilt, &colliding}) {
+        SCOPED_TRACE(ToUtf8(bad->Source_Datei) + " " + ToUtf8(bad->CSV_Datei));
+        TransferMemory first, second;
+        RunTransfer(*bad, recorder, buffers, first, host);
+        RunTransfer(*bad, recorder, buffers, first, host);
+        ASSERT_EQ(host.messages.size(), 1u);
+        RunTransfer(*bad, recorder, buffers, second, host);
+        ASSERT_EQ(host.messages.size(), 2u);
+        EXPECT_EQ(host.messages[1], host.messages[0]);
+        RunTransfer(*bad, recorder, buffers, first, host);
+        RunTransfer(*bad, recorder, buffers, second, host);
+        EXPECT_EQ(host.messages.size(), 2u);
+        host.messages.clear();
+    }
 }
 
 // The working copy cannot be written (the output folder missing, a folder under the
@@ -453,8 +479,8 @@ TEST_F(FakeTransfer, NoWorkingCopyNoRemoval)
         fake.handles = {5};
         log.clear();
         host.messages.clear();
-        RunTransfer(spoilt, recorder, buffers, host);
-        RunTransfer(spoilt, recorder, buffers, host);
+        RunTransfer(spoilt, recorder, buffers, memory, host);
+        RunTransfer(spoilt, recorder, buffers, memory, host);
         EXPECT_EQ(std::count_if(log.begin(), log.end(),
                                 [](const std::string& l) { return l.rfind("Remove", 0) == 0; }),
                   0);

@@ -58,7 +58,8 @@ protected:
             CallLog log;
             RecordingHost host(log);
             TransferBuffers buffers;
-            RunTransfer(settings, library, buffers, host);
+            TransferMemory memory;
+            RunTransfer(settings, library, buffers, memory, host);
             std::vector<std::string> shown;
             for (const String& text : host.messages)
                 shown.push_back(ToUtf8(text));
@@ -141,7 +142,8 @@ TEST_F(TransferSurroundings, StandInDeviceKeepsOrBackupHoldsTheRecordFile)
             CallLog log;
             RecordingHost host(log);
             TransferBuffers buffers;
-            RunTransfer(settings, *library, buffers, host);
+            TransferMemory memory;
+            RunTransfer(settings, *library, buffers, memory, host);
             EXPECT_TRUE(host.messages.empty());
             EXPECT_FALSE(fs::exists(onDevice));
             EXPECT_EQ(Holding(backup, records), 1);

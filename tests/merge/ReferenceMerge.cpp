@@ -25,9 +25,9 @@ struct Stop {}; // the merge stops after its message has been shown
 
 class PassMerge {
 public:
-    PassMerge(char separator, const MergePaths& paths, const MergeSettings& settings,
+    PassMerge(char separator, const MergePaths& paths, const MergeMode& mode,
               const TStringList& keys, const TStringList& quantities, IMergeHost& host)
-        : sep_(static_cast<unsigned char>(separator)), paths_(paths), settings_(settings),
+        : sep_(static_cast<unsigned char>(separator)), paths_(paths), mode_(mode),
           keys_(keys), quantities_(quantities), host_(host)
     {
     }
@@ -184,7 +184,7 @@ private:
     {
         if (master == key) return true;
         const bool quoted = master.size() >= 2 && master.front() == '"' && master.back() == '"';
-        return settings_.Anfuehrzeichen && !master.empty() && !quoted &&
+        return mode_.Anfuehrzeichen && !master.empty() && !quoted &&
                key.size() == master.size() + 2 && key.front() == '"' && key.back() == '"' &&
                std::string_view(key).substr(1, master.size()) == master;
     }
@@ -213,7 +213,7 @@ private:
     void WriteNewQuantity(int u)
     {
         const NewQuantity q =
-            NewQuantityText(settings_.Modus, settings_.Anfuehrzeichen, static_cast<char>(sep_),
+            NewQuantityText(mode_.Modus, mode_.Anfuehrzeichen, static_cast<char>(sep_),
                             quantities_[u], quantity_);
         const char sep = static_cast<char>(sep_);
         if (q.deviceBad) side_.Write(BadQuantityLine(keys_[u], sep));
@@ -223,7 +223,7 @@ private:
 
     const unsigned char sep_;
     const MergePaths& paths_;
-    const MergeSettings& settings_;
+    const MergeMode mode_;
     const TStringList& keys_;
     const TStringList& quantities_;
     IMergeHost& host_;
@@ -243,11 +243,11 @@ private:
 } // namespace
 
 merge::MergeOutcome ReferenceMerge(char separator, const merge::MergePaths& paths,
-                                   const MergeSettings& settings,
+                                   const merge::MergeMode& mode,
                                    const TStringList& Schluessel_Liste,
                                    const TStringList& Mengen_Liste, IMergeHost& host)
 {
     if (Schluessel_Liste.Count() == 0) return merge::MergeOutcome::NothingToMerge;
-    PassMerge pass(separator, paths, settings, Schluessel_Liste, Mengen_Liste, host);
+    PassMerge pass(separator, paths, mode, Schluessel_Liste, Mengen_Liste, host);
     return pass.Run();
 }

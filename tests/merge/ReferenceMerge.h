@@ -5,6 +5,6 @@
 #include "merge/MasterMerge.h"
 
 merge::MergeOutcome ReferenceMerge(char separator, const merge::MergePaths& paths,
-                                   const MergeSettings& settings,
+                                   const merge::MergeMode& mode,
                                    const TStringList& Schluessel_Liste,
                                    const TStringList& Mengen_Liste, IMergeHost& host);

@@ -1,5 +1,5 @@
 // morvek-abgleich: one merge run from the command line.
-#include "MergeTestSupport.h"
+#include "merge_support.h"
 
 #include <gtest/gtest.h>
 

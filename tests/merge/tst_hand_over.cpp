@@ -5,7 +5,7 @@
 // merges nothing else; nothing is merged twice. A claimed name without the mark is
 // not the program's: it stays, and the run says so once.
 // What a move across file systems or a crash leaves beside its target goes as well.
-#include "MergeTestSupport.h"
+#include "merge_support.h"
 
 #include "handoff/HandOver.h"
 #include "merge/MergeRun.h"
@@ -92,8 +92,9 @@ TEST(HandOver, FinishesWhatACrashBrokeOff)
         WriteBytes(dir.Out("~Daten_3.txt"), "A;7\r\n"); // waits for the next run
         row.left(dir);
         TStringList keys, quantities;
+        MergeMemory memory;
         RecordingHost host;
-        RunMerge(dir.Settings(), keys, quantities, host);
+        RunMerge(dir.Settings(), keys, quantities, memory, host);
         EXPECT_TRUE(host.messages.empty());
         EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), row.exported);
         std::vector<std::pair<std::string, std::string>> backup;
@@ -109,7 +110,7 @@ TEST(HandOver, FinishesWhatACrashBrokeOff)
             EXPECT_EQ(entry.path().filename().string().find(".uebergabe"), std::string::npos);
 
         // The next run takes the waiting record file.
-        RunMerge(dir.Settings(), keys, quantities, host);
+        RunMerge(dir.Settings(), keys, quantities, memory, host);
         EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "A;7\r\nB;2\r\n");
     }
 }
@@ -125,10 +126,11 @@ TEST(HandOver, ClaimedRecordFileWaitsAgainWhenTheExportFails)
     WriteBytes(dir.Out("_temp.txt"), kMerged);
     LeaveMark(dir, "~Daten.txt.1.uebergabe", true);
     TStringList keys, quantities;
+    MergeMemory memory;
     RecordingHost host;
     {
         OtherProcessLock lock(dir.Root() / "export.csv");
-        RunMerge(dir.Settings(), keys, quantities, host);
+        RunMerge(dir.Settings(), keys, quantities, memory, host);
     }
     EXPECT_EQ(host.messages, std::vector<std::string>{
                                  "Fehler bei der Umbenennung der Datei " +
@@ -140,7 +142,7 @@ TEST(HandOver, ClaimedRecordFileWaitsAgainWhenTheExportFails)
     EXPECT_TRUE(fs::is_empty(dir.Bak()));
 
     host.messages.clear();
-    RunMerge(dir.Settings(), keys, quantities, host);
+    RunMerge(dir.Settings(), keys, quantities, memory, host);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), kMerged);
     EXPECT_EQ(ReadBytes(dir.Bak("Daten.txt")), kRecord);
@@ -157,8 +159,9 @@ TEST(HandOver, StaleMergeOutputGoesBeforeARecordFileWithoutMerge)
     WriteBytes(dir.Out("~Daten.txt"), "");
     WriteBytes(dir.Out("_temp.txt"), "A;3\r\n"); // half a list
     TStringList keys, quantities;
+    MergeMemory memory;
     RecordingHost host;
-    RunMerge(dir.Settings(), keys, quantities, host);
+    RunMerge(dir.Settings(), keys, quantities, memory, host);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), kExport);
     EXPECT_EQ(ReadBytes(dir.Bak("Daten.txt")), "");
@@ -176,8 +179,9 @@ TEST(HandOver, ForeignClaimedNameIsLeftAloneAndSaidOnce)
     WriteBytes(dir.Out("~x.txt.1.uebergabe"), "A;100\r\n");
     WriteBytes(dir.Out("_temp.txt"), "fremd\r\n");
     TStringList keys, quantities;
+    MergeMemory memory;
     RecordingHost host;
-    RunMerge(dir.Settings(), keys, quantities, host);
+    RunMerge(dir.Settings(), keys, quantities, memory, host);
     EXPECT_EQ(host.messages,
               std::vector<std::string>{"Die Datei " + dir.Out("~x.txt.1.uebergabe").string() +
                                        " trägt den Namen einer Übergabe, stammt aber nicht aus "
@@ -191,7 +195,7 @@ TEST(HandOver, ForeignClaimedNameIsLeftAloneAndSaidOnce)
     // A record file delivered now is merged, with a merge output of its own.
     WriteBytes(dir.Out("~Daten.txt"), kRecord);
     host.messages.clear();
-    RunMerge(dir.Settings(), keys, quantities, host);
+    RunMerge(dir.Settings(), keys, quantities, memory, host);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), kMerged);
     EXPECT_EQ(ReadBytes(dir.Bak("Daten.txt")), kRecord);
@@ -225,8 +229,9 @@ TEST(HandOver, LeftoversOfACopyGo)
     for (const auto& name : kept)
         WriteBytes(dir.Root() / name, "x");
     TStringList keys, quantities;
+    MergeMemory memory;
     RecordingHost host;
-    RunMerge(dir.Settings(), keys, quantities, host);
+    RunMerge(dir.Settings(), keys, quantities, memory, host);
     for (const auto& name : gone)
         EXPECT_FALSE(fs::exists(dir.Root() / name)) << name;
     for (const auto& name : kept)

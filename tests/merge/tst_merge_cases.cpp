@@ -15,7 +15,7 @@
 //                        standing for the output folder); absent: none
 // Every row ends normally: no fatal message, the record file is in the backup
 // folder, the master CSV is unchanged and no merge output is left behind.
-#include "MergeTestSupport.h"
+#include "merge_support.h"
 
 #include "merge/MergeRun.h"
 #include "platform/core/codepage.h"
@@ -168,8 +168,9 @@ TEST_P(MergeCase, WritesExactBytes)
     FormatSettings().DecimalSeparator = decimal;
     TStringList keys;
     TStringList quantities;
+    MergeMemory memory;
     RecordingHost host;
-    RunMerge(settings, keys, quantities, host);
+    RunMerge(settings, keys, quantities, memory, host);
 
     EXPECT_EQ(host.messages, ExpectedMessages(fixture("expect_messages.txt"), dir.OutPrefix()));
     EXPECT_EQ(host.closes, 0);

@@ -1,7 +1,7 @@
 // The indexed merge against the pass-by-pass reference on generated cases: the
 // merge output, the side file and "__temp.txt" must be the same bytes.
-#include "MergeTestSupport.h"
 #include "ReferenceMerge.h"
+#include "merge_support.h"
 
 #include "merge/MasterIndex.h"
 #include "merge/MasterMerge.h"
@@ -50,7 +50,7 @@ struct Result {
     std::optional<std::string> output, side, rewind;
 };
 
-using MergeFn = merge::MergeOutcome (*)(char, const merge::MergePaths&, const MergeSettings&,
+using MergeFn = merge::MergeOutcome (*)(char, const merge::MergePaths&, const merge::MergeMode&,
                                         const TStringList&, const TStringList&, IMergeHost&);
 
 Result RunOne(MergeFn fn, const Case& c, const TwoFolders& dirs, const char* name)
@@ -73,8 +73,8 @@ Result RunOne(MergeFn fn, const Case& c, const TwoFolders& dirs, const char* nam
     }
     RecordingHost host;
     Result r;
-    r.outcome = fn(c.sep, merge::MakeMergePaths(merge::ToAnsiPaths(settings)), settings, keys,
-                   quantities, host);
+    r.outcome = fn(c.sep, merge::MakeMergePaths(merge::ToAnsiPaths(settings)),
+                   merge::ModeOf(settings), keys, quantities, host);
     r.messages = host.messages;
     r.output = ReadBytes(folder / "_temp.txt");
     r.side = ReadBytes(folder / "Nicht_angelegt.CSV");

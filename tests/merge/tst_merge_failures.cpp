@@ -1,7 +1,7 @@
 // Every way the run stops with a message, and what it leaves on disk.
 // A file held by another program is read back only once it is free again: on
 // Windows nothing can read a file held without sharing.
-#include "MergeTestSupport.h"
+#include "merge_support.h"
 
 #include "merge/MasterIndex.h"
 #include "merge/MasterMerge.h"
@@ -42,7 +42,7 @@ protected:
         plat::SetPauseForTesting({});
     }
 
-    void Run() { RunMerge(settings, keys, quantities, host); }
+    void Run() { RunMerge(settings, keys, quantities, memory, host); }
     std::string P(const fs::path& p) const { return p.string(); }
 
     // The run stopped with exactly these messages: the master, the record file
@@ -62,6 +62,7 @@ protected:
     Scratch dir;
     MergeSettings settings = dir.Settings();
     TStringList keys, quantities;
+    MergeMemory memory;
     RecordingHost host;
 };
 

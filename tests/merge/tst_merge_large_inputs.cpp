@@ -2,8 +2,8 @@
 // lines of several megabytes, binary garbage. The run must take exactly the records
 // the record file rules give (built here alongside the file) and merge them as the
 // pass-by-pass reference does, byte for byte; nothing may be lost.
-#include "MergeTestSupport.h"
 #include "ReferenceMerge.h"
+#include "merge_support.h"
 
 #include "merge/MergeRun.h"
 #include "platform/core/codepage.h"
@@ -181,8 +181,9 @@ TEST(MergeLargeInputs, TakesTheRecordsTheRulesGiveAndMergesThemAsTheReference)
         MergeSettings settings = dir.Settings();
         settings.Modus = in.Modus;
         TStringList keys, quantities;
+        MergeMemory memory;
         RecordingHost host;
-        RunMerge(settings, keys, quantities, host);
+        RunMerge(settings, keys, quantities, memory, host);
         EXPECT_TRUE(host.messages.empty());
         EXPECT_EQ(host.closes, 0);
         EXPECT_EQ(keys.Count(), 0);
@@ -203,7 +204,7 @@ TEST(MergeLargeInputs, TakesTheRecordsTheRulesGiveAndMergesThemAsTheReference)
         }
         RecordingHost refHost;
         ASSERT_EQ(ReferenceMerge(';', merge::MakeMergePaths(merge::ToAnsiPaths(refSettings)),
-                                 refSettings, refKeys, refQuantities, refHost),
+                                 merge::ModeOf(refSettings), refKeys, refQuantities, refHost),
                   merge::MergeOutcome::Completed);
         // Compared as booleans: a difference would print megabytes.
         EXPECT_TRUE(ReadBytes(dir.Root() / "export.csv") == ReadBytes(ref / "_temp.txt"));

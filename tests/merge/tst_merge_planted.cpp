@@ -3,7 +3,7 @@
 // one of the merge's working files. The merge creates its working files anew, so
 // nothing outside the folder changes, nothing planted is written through, and the
 // files it hands on belong to the user who runs it.
-#include "MergeTestSupport.h"
+#include "merge_support.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +56,10 @@ TEST(PlantedNames, NothingPlantedIsWrittenThrough)
             }
 
             TStringList keys, quantities;
+
+            MergeMemory memory;
             RecordingHost host;
-            RunMerge(dir.Settings(), keys, quantities, host);
+            RunMerge(dir.Settings(), keys, quantities, memory, host);
 
             EXPECT_EQ(host.messages, std::vector<std::string>{});
             EXPECT_EQ(ReadBytes(victim), kSecret);

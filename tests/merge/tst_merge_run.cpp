@@ -1,6 +1,6 @@
 // The merge run's preconditions, the search for the record file and the folder
 // texts as prefixes.
-#include "MergeTestSupport.h"
+#include "merge_support.h"
 
 #include "merge/MasterMerge.h"
 #include "merge/MergeRun.h"
@@ -101,8 +101,9 @@ TEST(MergeRun, UnusableSettingsDoNothing)
         MergeSettings settings = dir.Settings();
         spoil(settings, dir);
         TStringList keys, quantities;
+        MergeMemory memory;
         RecordingHost host;
-        EXPECT_EQ(RunMerge(settings, keys, quantities, host), MergeRunResult::SettingsUnusable)
+        EXPECT_EQ(RunMerge(settings, keys, quantities, memory, host), MergeRunResult::SettingsUnusable)
             << name;
         EXPECT_TRUE(host.messages.empty()) << name;
         EXPECT_EQ(host.closes, 0) << name;
@@ -183,8 +184,9 @@ TEST(MergeRun, CollidingSettingsDoNothingButSayItOnce)
         MergeSettings settings = dir.Settings();
         row.spoil(settings, dir);
         TStringList keys, quantities;
+        MergeMemory memory;
         RecordingHost host;
-        EXPECT_EQ(RunMerge(settings, keys, quantities, host), MergeRunResult::SettingsCollide);
+        EXPECT_EQ(RunMerge(settings, keys, quantities, memory, host), MergeRunResult::SettingsCollide);
         std::string says = row.says;
         if (const auto at = says.find('@'); at != std::string::npos)
             says.replace(at, 1, ToUtf8(settings.CSV_Datei));
@@ -192,7 +194,7 @@ TEST(MergeRun, CollidingSettingsDoNothingButSayItOnce)
                   std::vector<std::string>{"Fehler in den Einstellungen: " + row.setting + " " +
                                            dir.Root().string() + row.tail + says});
         EXPECT_EQ(host.closes, 0);
-        RunMerge(settings, keys, quantities, host); // said once while it lasts
+        RunMerge(settings, keys, quantities, memory, host); // said once while it lasts
         EXPECT_EQ(host.messages.size(), 1u);
         EXPECT_EQ(ReadBytes(dir.Root() / "master.csv"), "A;1\r\n");
         EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt")), "A;2\r\n");
@@ -233,8 +235,9 @@ TEST(MergeRun, SettingsNearACollisionGoThrough)
         MergeSettings settings = dir.Settings();
         spoil(settings, dir);
         TStringList keys, quantities;
+        MergeMemory memory;
         RecordingHost host;
-        EXPECT_EQ(RunMerge(settings, keys, quantities, host), MergeRunResult::Ran);
+        EXPECT_EQ(RunMerge(settings, keys, quantities, memory, host), MergeRunResult::Ran);
         EXPECT_TRUE(host.messages.empty());
         EXPECT_EQ(ReadBytes(FromUtf8ToPath(settings.Export_Datei)), "A;2\r\n");
         EXPECT_EQ(ReadBytes(dir.Root() / "master.csv"), "A;1\r\n");
@@ -245,10 +248,11 @@ TEST(MergeRun, SettingsNearACollisionGoThrough)
     MergeSettings colliding = dir.Settings();
     colliding.Export_Datei = FromUtf8(dir.Out("~Export.txt").string());
     TStringList keys, quantities;
+    MergeMemory memory;
     RecordingHost host;
-    RunMerge(colliding, keys, quantities, host);
-    RunMerge(dir.Settings(), keys, quantities, host);
-    RunMerge(colliding, keys, quantities, host);
+    RunMerge(colliding, keys, quantities, memory, host);
+    RunMerge(dir.Settings(), keys, quantities, memory, host);
+    RunMerge(colliding, keys, quantities, memory, host);
     EXPECT_EQ(host.messages.size(), 2u);
 }
 
@@ -348,8 +352,9 @@ TEST(MergeRun, NoRecordFileDoesNothing)
     WriteBytes(dir.Out("~Daten.csv"), "A;2\r\n"); // not .txt
     WriteBytes(dir.Root() / "export.csv", "alt");
     TStringList keys, quantities;
+    MergeMemory memory;
     RecordingHost host;
-    RunMerge(dir.Settings(), keys, quantities, host);
+    RunMerge(dir.Settings(), keys, quantities, memory, host);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "alt");
     EXPECT_FALSE(fs::exists(dir.Out("Nicht_angelegt.CSV")));
@@ -363,13 +368,14 @@ TEST(MergeRun, TakesOneRecordFilePerRun)
     WriteBytes(dir.Out("~a.txt"), "A;5\r\n");
     WriteBytes(dir.Out("~b.txt"), "B;7\r\n");
     TStringList keys, quantities;
+    MergeMemory memory;
     RecordingHost host;
-    RunMerge(dir.Settings(), keys, quantities, host);
+    RunMerge(dir.Settings(), keys, quantities, memory, host);
     EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "A;5\r\nB;1\r\n");
     EXPECT_TRUE(fs::exists(dir.Bak("a.txt")));
     EXPECT_TRUE(fs::exists(dir.Out("~b.txt")));
 
-    RunMerge(dir.Settings(), keys, quantities, host);
+    RunMerge(dir.Settings(), keys, quantities, memory, host);
     EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "A;1\r\nB;7\r\n");
     EXPECT_TRUE(fs::exists(dir.Bak("b.txt")));
     EXPECT_TRUE(host.messages.empty());
@@ -388,9 +394,10 @@ TEST(MergeRun, WaitingCopiesInTheOrderOfDelivery)
     WriteBytes(dir.Out("~Lager.txt"), "A;12\r\n");
     WriteBytes(dir.Out("~Daten_05.txt"), "A;13\r\n"); // no number of the transfer's
     TStringList keys, quantities;
+    MergeMemory memory;
     RecordingHost host;
     for (const int expected : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 12}) {
-        RunMerge(dir.Settings(), keys, quantities, host);
+        RunMerge(dir.Settings(), keys, quantities, memory, host);
         EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "A;" + std::to_string(expected) + "\r\n");
     }
     EXPECT_TRUE(host.messages.empty());
@@ -411,8 +418,9 @@ TEST(MergeRun, OutputFolderWithoutTrailingSlash)
     MergeSettings settings = dir.Settings();
     settings.Ausgabepfad = FromUtf8((dir.Root() / "out").string());
     TStringList keys, quantities;
+    MergeMemory memory;
     RecordingHost host;
-    RunMerge(settings, keys, quantities, host);
+    RunMerge(settings, keys, quantities, memory, host);
     EXPECT_EQ(host.messages, std::vector<std::string>{"Fehler bei der Umbenennung der Datei " +
                                                       dir.Bak("ut~Daten.txt").string() + " in " +
                                                       (dir.Root() / "outout~Daten.txt").string() +
@@ -439,7 +447,7 @@ TEST(MergeRun, MergeFilesBesideAFolderWithoutTrailingSlash)
     RecordingHost host;
     const merge::MergePaths paths = merge::MakeMergePaths(merge::ToAnsiPaths(settings));
     EXPECT_EQ(paths.output, Utf8ToAnsi((dir.Root() / "out_temp.txt").string()));
-    EXPECT_EQ(Stammliste_Abgleichen(';', paths, settings, keys, quantities, host),
+    EXPECT_EQ(Stammliste_Abgleichen(';', paths, merge::ModeOf(settings), keys, quantities, host),
               merge::MergeOutcome::Completed);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(ReadBytes(dir.Root() / "out_temp.txt"), "A;3\r\nB;5\r\n");
@@ -474,8 +482,9 @@ TEST(MergeRun, AResultBeyondTheRangeOfNumbersIsABadQuantity)
         MergeSettings settings = dir.Settings();
         settings.Modus = row.Modus;
         TStringList keys, quantities;
+        MergeMemory memory;
         RecordingHost host;
-        RunMerge(settings, keys, quantities, host);
+        RunMerge(settings, keys, quantities, memory, host);
         const std::string what = std::string(row.master) + " " + row.device;
         EXPECT_TRUE(host.messages.empty()) << what;
         EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), row.line) << what;
@@ -496,8 +505,9 @@ TEST(MergeRun, SeparatorIsTheCharactersByteInTheCodePage)
     MergeSettings settings = dir.Settings();
     settings.Trennzeichen = u"€";
     TStringList keys, quantities;
+    MergeMemory memory;
     RecordingHost host;
-    RunMerge(settings, keys, quantities, host);
+    RunMerge(settings, keys, quantities, memory, host);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(ReadBytes(dir.Root() / "export.csv"), "A\x80" "5\r\nB\xac" "2\x80" "3\r\nC\x80" "7\r\n");
     EXPECT_EQ(ReadBytes(dir.Out("Nicht_angelegt.CSV")), "");

@@ -3,7 +3,7 @@
 // stays in the output folder or lies complete in the backup folder, the export file
 // is the previous one or the complete new one, the master list is never written;
 // once the surroundings recover, the next run goes through.
-#include "MergeTestSupport.h"
+#include "merge_support.h"
 #include "restricted_child.h"
 
 #include "merge/MasterIndex.h"
@@ -83,8 +83,9 @@ protected:
     RunResult RunHere()
     {
         TStringList keys, quantities;
+        MergeMemory memory;
         RecordingHost host;
-        RunMerge(settings, keys, quantities, host);
+        RunMerge(settings, keys, quantities, memory, host);
         EXPECT_EQ(keys.Count(), 0);
         EXPECT_EQ(quantities.Count(), 0);
         return {host.messages, host.closes};

@@ -1,5 +1,5 @@
 // The record file: splitting into lines and taking the record of a line.
-#include "MergeTestSupport.h"
+#include "merge_support.h"
 
 #include "merge/RecordFile.h"
 #include "platform/core/codepage.h"

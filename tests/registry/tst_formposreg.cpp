@@ -4,7 +4,7 @@
 #include "registry/Formposreg.h"
 
 #include "platform/core/codepage.h"
-#include "platform/registry/registry.h"
+#include "platform/regstore/registry.h"
 #include "registry_values.h"
 #include "scratch_registry.h"
 

@@ -1,6 +1,6 @@
 // The registry-export text: parsing, writing, names.
-#include "platform/registry/regfile.h"
-#include "regtest_util.h"
+#include "platform/regstore/regfile.h"
+#include "registry_support.h"
 
 #include <gtest/gtest.h>
 

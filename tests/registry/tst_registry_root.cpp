@@ -1,6 +1,6 @@
 // The test root of TRegistry: with a root set, every key path lies below it. Runs
 // against whatever store TRegistry stands on.
-#include "platform/registry/registry.h"
+#include "platform/regstore/registry.h"
 #include "registry/Formposreg.h"
 #include "scratch_registry.h"
 

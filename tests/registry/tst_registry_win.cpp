@@ -3,7 +3,7 @@
 // values an existing installation wrote read with their types and meaning.
 #include "platform/core/codepage.h"
 #include "platform/core/win/win32.h"
-#include "platform/registry/registry.h"
+#include "platform/regstore/registry.h"
 #include "unique_name.h"
 
 #include <gtest/gtest.h>

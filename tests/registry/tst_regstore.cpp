@@ -1,10 +1,10 @@
 // TRegistry over the store file: types and errors, the file as written, damaged
 // and unwritable files, and two processes writing at once.
 #include "platform/core/codepage.h"
-#include "platform/registry/filestore.h"
-#include "platform/registry/registry.h"
+#include "platform/regstore/filestore.h"
+#include "platform/regstore/registry.h"
 #include "registry/Formposreg.h"
-#include "regtest_util.h"
+#include "registry_support.h"
 
 #include <gtest/gtest.h>
 

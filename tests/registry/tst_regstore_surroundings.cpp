@@ -3,10 +3,10 @@
 // process writing while this one reads, or ending while it holds the lock. The
 // user's file is never replaced by a shorter or broken one.
 #include "platform/core/codepage.h"
-#include "platform/registry/filestore.h"
-#include "platform/registry/registry.h"
+#include "platform/regstore/filestore.h"
+#include "platform/regstore/registry.h"
 #include "registry/Formposreg.h"
-#include "regtest_util.h"
+#include "registry_support.h"
 #include "restricted_child.h"
 
 #include <gtest/gtest.h>

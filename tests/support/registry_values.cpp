@@ -2,7 +2,7 @@
 #include "registry_values.h"
 
 #include "platform/core/codepage.h"
-#include "platform/registry/registry.h"
+#include "platform/regstore/registry.h"
 #include "registry_values_side.h"
 
 #include <sstream>

@@ -1,5 +1,5 @@
 // registry_values.h over the store file of Linux.
-#include "platform/registry/filestore.h"
+#include "platform/regstore/filestore.h"
 #include "registry_values_side.h"
 
 #include <memory>

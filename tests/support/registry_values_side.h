@@ -2,7 +2,7 @@
 // HKEY_CURRENT_USER (UTF-8, normalised).
 #pragma once
 
-#include "platform/registry/regfile.h"
+#include "platform/regstore/regfile.h"
 
 #include <string>
 #include <vector>

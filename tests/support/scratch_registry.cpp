@@ -1,7 +1,7 @@
 #include "scratch_registry.h"
 
 #include "platform/core/codepage.h"
-#include "platform/registry/registry.h"
+#include "platform/regstore/registry.h"
 #include "unique_name.h"
 
 namespace testsupport {

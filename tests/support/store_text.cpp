@@ -1,6 +1,6 @@
 #include "store_text.h"
 
-#include "platform/registry/regfile.h"
+#include "platform/regstore/regfile.h"
 
 namespace testsupport {
 

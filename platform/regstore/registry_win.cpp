@@ -3,13 +3,13 @@
 // NUL), REG_DWORD numbers, the same exceptions and texts for missing and mistyped
 // values. The open key is held as its path; each operation opens the key of the
 // system for itself and closes it before it returns.
-#include "platform/registry/registry.h"
+#include "platform/regstore/registry.h"
 
 #include "platform/core/codepage.h"
-#include "platform/registry/regvalues.h"
-#include "platform/registry/registry_p.h"
 #include "platform/core/win/text_win.h"
 #include "platform/core/win/win32.h"
+#include "platform/regstore/registry_p.h"
+#include "platform/regstore/regvalues.h"
 
 #include <optional>
 #include <vector>

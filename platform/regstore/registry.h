@@ -1,7 +1,7 @@
 // The registry accessor: typed values under key paths of HKEY_CURRENT_USER.
 //
 // On Linux the hive is kept in a text file in the syntax of a registry export (see
-// regstore.h); every write is one atomic, locked update of that file, made at once
+// filestore.h); every write is one atomic, locked update of that file, made at once
 // (LazyWrite changes nothing). Reads see the file as it is at the moment of the
 // read. Only HKEY_CURRENT_USER exists: with another RootKey every key is absent.
 // A key path is always taken below the root (a leading backslash is allowed),

@@ -1,4 +1,6 @@
-#include "platform/registry/regfile.h"
+#include "platform/regstore/regfile.h"
+
+#include "platform/regstore/regfile_p.h"
 
 #include "platform/core/codepage.h"
 
@@ -24,16 +26,6 @@ bool DecodeUtf8(std::string_view s, std::u32string& out)
     while (i < s.size()) {
         if (!NextCodePoint(s, i, cp)) return false;
         out += cp;
-    }
-    return true;
-}
-
-bool ValidUtf8(std::string_view s)
-{
-    std::size_t i = 0;
-    char32_t cp = 0;
-    while (i < s.size()) {
-        if (!NextCodePoint(s, i, cp)) return false;
     }
     return true;
 }
@@ -110,20 +102,6 @@ std::string HexNumber(std::uint32_t v, int width)
         s[static_cast<std::size_t>(i)] = kHexDigits[v & 0xF];
         v >>= 4;
     }
-    return s;
-}
-
-std::string_view TrimRight(std::string_view s)
-{
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::string_view TrimLeft(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
     return s;
 }
 
@@ -265,87 +243,9 @@ void WidenAnsiText(Value& v)
     v = Value::Hex(std::move(v.name), v.type, std::move(wide));
 }
 
-constexpr std::string_view kUtf16Mark = "\xFF\xFE";
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-
-// UTF-16LE to UTF-8; false on an odd length or a lone surrogate, with the line it is in.
-bool Utf16leToUtf8(std::string_view bytes, std::string& out, int& line)
-{
-    out.clear();
-    out.reserve(bytes.size());
-    line = 1;
-    const auto unit = [&](std::size_t i) {
-        return static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                     (static_cast<unsigned char>(bytes[i + 1]) << 8));
-    };
-    std::size_t i = 0;
-    for (; i + 1 < bytes.size(); i += 2) {
-        char32_t cp = unit(i);
-        if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
-        if (cp >= 0xD800 && cp <= 0xDBFF) {
-            if (i + 3 >= bytes.size()) return false;
-            const char16_t low = unit(i + 2);
-            if (low < 0xDC00 || low > 0xDFFF) return false;
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-            i += 2;
-        }
-        if (cp == U'\n') ++line;
-        AppendUtf8(out, cp);
-    }
-    return i == bytes.size();
-}
-
 } // namespace
 
-// --- The forms of a file ----------------------------------------------------
-
-DecodedFile DecodeFile(std::string_view bytes)
-{
-    DecodedFile file;
-    file.ok = true;
-    if (bytes.substr(0, kUtf16Mark.size()) == kUtf16Mark) {
-        // The registry editor's exports (regedit /E, reg export).
-        if (!Utf16leToUtf8(bytes.substr(kUtf16Mark.size()), file.text, file.line)) {
-            file.ok = false;
-            file.error = "kein gültiges UTF-16";
-            file.text.clear();
-        }
-    } else if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
-        file.text = bytes.substr(kUtf8Mark.size());
-    } else if (TrimRight(TrimLeft(bytes.substr(0, bytes.find('\n')))) == kHeader4) {
-        file.text = AnsiToUtf8(bytes);
-    } else if (ValidUtf8(bytes)) {
-        file.text = bytes; // what the store wrote before: UTF-8 without a mark
-    } else {
-        // A file saved as "ANSI" (Notepad's default): 8-bit text in the ANSI code page,
-        // as the registry editor reads a file without a mark.
-        file.text = AnsiToUtf8(bytes);
-    }
-    return file;
-}
-
-std::optional<std::string> FileBytes(std::string_view text)
-{
-    std::string out(kUtf16Mark);
-    out.reserve(kUtf16Mark.size() + text.size() * 2 + text.size() / 8);
-    const auto put = [&](char32_t unit) {
-        out += static_cast<char>(unit & 0xFF);
-        out += static_cast<char>((unit >> 8) & 0xFF);
-    };
-    std::size_t i = 0;
-    char32_t cp = 0;
-    while (i < text.size()) {
-        if (!NextCodePoint(text, i, cp)) return std::nullopt;
-        if (cp == U'\n') put(U'\r');
-        if (cp >= 0x10000) {
-            put(0xD800 + ((cp - 0x10000) >> 10));
-            put(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            put(cp);
-        }
-    }
-    return out;
-}
+// --- The file's bytes --------------------------------------------------------
 
 std::optional<std::string> SerializeFile(const Hive& hive)
 {
@@ -523,6 +423,112 @@ void Hive::Import(const Hive& other)
     }
 }
 
+namespace {
+
+// The text's lines, without their line ends.
+std::vector<std::string_view> SplitLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0; start <= text.size();) {
+        const auto nl = text.find('\n', start);
+        auto line = text.substr(start, nl == std::string_view::npos ? text.npos : nl - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+// The key path below the root that a "[...]" line names; null, or what is wrong.
+const char* KeyOfLine(std::string_view line, std::string& path)
+{
+    static const std::string outside = "Schlüssel außerhalb von " + std::string(kRoot);
+    if (line.back() != ']') return "Schlüsselzeile ohne \"]\"";
+    const auto inner = line.substr(1, line.size() - 2);
+    if (!inner.empty() && inner.front() == '-') return "Löschanweisungen sind nicht erlaubt";
+    if (!StartsWithNoCase(inner, kRoot)) return outside.c_str();
+    auto rest = inner.substr(kRoot.size());
+    if (!rest.empty()) {
+        if (rest.front() != '\\') return outside.c_str();
+        rest.remove_prefix(1);
+        const auto normal = NormalizeKeyPath(rest);
+        if (rest.empty() || !normal || *normal != rest) return "leerer Schlüsselname";
+    }
+    path = std::string(rest);
+    return nullptr;
+}
+
+constexpr const char* kBadBytes = "ungültige Bytes in \"hex\"";
+
+// The value in hex form whose data `data` starts on lines[i], into v (its name set);
+// i is left on its last continuation line. Null, or what is wrong (kBadBytes for the
+// list's bytes).
+const char* ReadHexValue(const std::vector<std::string_view>& lines, std::size_t& i,
+                         std::string_view data, Value& v)
+{
+    std::uint32_t type = REG_BINARY;
+    std::size_t colon = 3;
+    if (data.size() > 3 && data[3] == '(') {
+        const auto close = data.find(')', 4);
+        if (close == std::string_view::npos) return "\")\" fehlt nach \"hex(\"";
+        const auto t = ParseHexNumber(data.substr(4, close - 4));
+        if (!t) return "ungültiger Typ in \"hex(...)\"";
+        type = *t;
+        colon = close + 1;
+    }
+    if (colon >= data.size() || data[colon] != ':') return "\":\" fehlt nach \"hex\"";
+    // The raw text keeps the line as written (trailing white space too) so
+    // the value is written back unchanged - but for CRs at its end: written
+    // before the line feed they would read as the line end next time.
+    const auto keptLine = [](std::string_view l) {
+        while (!l.empty() && l.back() == '\r')
+            l.remove_suffix(1);
+        return l;
+    };
+    std::string raw(
+        keptLine(lines[i].substr(static_cast<std::size_t>(data.data() - lines[i].data()))));
+    // A list in a form of its own (a comment, a line left out, a comma after
+    // the last byte) is written back in the export's form.
+    bool ownForm = false;
+    const auto listPart = [&](std::string_view part) {
+        if (part.find(';') != std::string_view::npos) ownForm = true;
+        return WithoutComment(part);
+    };
+    std::string list(listPart(data.substr(colon + 1)));
+    auto continues = [](const std::string& s) { return !s.empty() && s.back() == '\\'; };
+    while (continues(list)) {
+        // In place: a copy of the list for every continuation line made a
+        // long value quadratic to read.
+        list.resize(TrimRight(std::string_view(list).substr(0, list.size() - 1)).size());
+        // Blank and comment lines among the continuation lines are passed
+        // over; a "\" at the end of the file ends the list.
+        std::size_t next = i + 1;
+        while (next < lines.size() &&
+               (TrimRight(TrimLeft(lines[next])).empty() || IsComment(TrimLeft(lines[next]))))
+            ++next;
+        if (next >= lines.size()) {
+            ownForm = true;
+            i = lines.size() - 1;
+            break;
+        }
+        if (next != i + 1) ownForm = true;
+        i = next;
+        raw += '\n';
+        raw += keptLine(lines[i]);
+        list += listPart(lines[i]);
+    }
+    if (!list.empty() && list.back() == ',') ownForm = true;
+    v.form = Value::Form::Hex;
+    v.type = type;
+    v.raw = std::move(raw);
+    if (!ParseByteList(list, v.bytes)) return kBadBytes;
+    if (ownForm) v = Value::Hex(std::move(v.name), v.type, std::move(v.bytes));
+    return nullptr;
+}
+
+} // namespace
+
 // --- Parse and Serialize ----------------------------------------------------
 
 ParseResult Parse(std::string_view bytes)
@@ -536,15 +542,7 @@ ParseResult Parse(std::string_view bytes)
     }
     const std::string_view text = file.text;
 
-    std::vector<std::string_view> lines;
-    for (std::size_t start = 0; start <= text.size();) {
-        const auto nl = text.find('\n', start);
-        auto line = text.substr(start, nl == std::string_view::npos ? text.npos : nl - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        if (nl == std::string_view::npos) break;
-        start = nl + 1;
-    }
+    const std::vector<std::string_view> lines = SplitLines(text);
 
     auto fail = [&](std::size_t index, std::string what) {
         result.ok = false;
@@ -602,21 +600,9 @@ ParseResult Parse(std::string_view bytes)
         if (line.empty() || IsComment(line)) continue;
 
         if (line.front() == '[') {
-            if (line.back() != ']') return fail(i, "Schlüsselzeile ohne \"]\"");
-            const auto inner = line.substr(1, line.size() - 2);
-            if (!inner.empty() && inner.front() == '-')
-                return fail(i, "Löschanweisungen sind nicht erlaubt");
-            if (!StartsWithNoCase(inner, kRoot))
-                return fail(i, "Schlüssel außerhalb von " + std::string(kRoot));
-            auto rest = inner.substr(kRoot.size());
-            if (!rest.empty()) {
-                if (rest.front() != '\\')
-                    return fail(i, "Schlüssel außerhalb von " + std::string(kRoot));
-                rest.remove_prefix(1);
-                const auto path = NormalizeKeyPath(rest);
-                if (rest.empty() || !path || *path != rest) return fail(i, "leerer Schlüsselname");
-            }
-            openKey(std::string(rest));
+            std::string path;
+            if (const char* error = KeyOfLine(line, path)) return fail(i, error);
+            openKey(std::move(path));
             continue;
         }
 
@@ -656,66 +642,12 @@ ParseResult Parse(std::string_view bytes)
             addValue(Value::Dword(std::move(name), *number));
         } else if (StartsWithNoCase(data, "hex")) {
             const std::size_t first = i;
-            std::uint32_t type = REG_BINARY;
-            std::size_t colon = 3;
-            if (data.size() > 3 && data[3] == '(') {
-                const auto close = data.find(')', 4);
-                if (close == std::string_view::npos) return fail(i, "\")\" fehlt nach \"hex(\"");
-                const auto t = ParseHexNumber(data.substr(4, close - 4));
-                if (!t) return fail(i, "ungültiger Typ in \"hex(...)\"");
-                type = *t;
-                colon = close + 1;
-            }
-            if (colon >= data.size() || data[colon] != ':')
-                return fail(i, "\":\" fehlt nach \"hex\"");
-            // The raw text keeps the line as written (trailing white space too) so
-            // the value is written back unchanged - but for CRs at its end: written
-            // before the line feed they would read as the line end next time.
-            const auto keptLine = [](std::string_view l) {
-                while (!l.empty() && l.back() == '\r')
-                    l.remove_suffix(1);
-                return l;
-            };
-            std::string raw(
-                keptLine(lines[i].substr(static_cast<std::size_t>(data.data() - lines[i].data()))));
-            // A list in a form of its own (a comment, a line left out, a comma after
-            // the last byte) is written back in the export's form.
-            bool ownForm = false;
-            const auto listPart = [&](std::string_view part) {
-                if (part.find(';') != std::string_view::npos) ownForm = true;
-                return WithoutComment(part);
-            };
-            std::string list(listPart(data.substr(colon + 1)));
-            auto continues = [](const std::string& s) { return !s.empty() && s.back() == '\\'; };
-            while (continues(list)) {
-                // In place: a copy of the list for every continuation line made a
-                // long value quadratic to read.
-                list.resize(TrimRight(std::string_view(list).substr(0, list.size() - 1)).size());
-                // Blank and comment lines among the continuation lines are passed
-                // over; a "\" at the end of the file ends the list.
-                std::size_t next = i + 1;
-                while (next < lines.size() && (TrimRight(TrimLeft(lines[next])).empty() ||
-                                               IsComment(TrimLeft(lines[next]))))
-                    ++next;
-                if (next >= lines.size()) {
-                    ownForm = true;
-                    i = lines.size() - 1;
-                    break;
-                }
-                if (next != i + 1) ownForm = true;
-                i = next;
-                raw += '\n';
-                raw += keptLine(lines[i]);
-                list += listPart(lines[i]);
-            }
-            if (!list.empty() && list.back() == ',') ownForm = true;
             Value v;
             v.name = std::move(name);
-            v.form = Value::Form::Hex;
-            v.type = type;
-            v.raw = std::move(raw);
-            if (!ParseByteList(list, v.bytes)) return fail(first, "ungültige Bytes in \"hex\"");
-            if (ownForm) v = Value::Hex(std::move(v.name), v.type, std::move(v.bytes));
+            if (const char* error = ReadHexValue(lines, i, data, v)) {
+                // A list's bytes fail where the value starts.
+                return fail(error == kBadBytes ? first : i, error);
+            }
             if (ansiTexts) WidenAnsiText(v);
             addValue(std::move(v));
         } else if (data == "-") {

@@ -1,10 +1,10 @@
 // What every TRegistry store shares: the key paths (below the test root when one is
 // set), the exceptions, and the accessor's open key.
-#include "platform/registry/registry.h"
+#include "platform/regstore/registry.h"
 
 #include "platform/core/codepage.h"
-#include "platform/registry/regvalues.h"
-#include "platform/registry/registry_p.h"
+#include "platform/regstore/registry_p.h"
+#include "platform/regstore/regvalues.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/registry/regvalues.h"
+#include "platform/regstore/regvalues.h"
 
 namespace plat::regvalue {
 

@@ -1,7 +1,7 @@
 // The registry store's file side: locking with QLockFile, atomic replace with
 // QSaveFile (the way Qt's own settings files are written), POSIX for reading, the
 // access checks and the folder's permissions.
-#include "platform/registry/filestore.h"
+#include "platform/regstore/filestore.h"
 
 #include <QLockFile>
 #include <QSaveFile>

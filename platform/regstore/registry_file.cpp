@@ -1,9 +1,9 @@
-// TRegistry over the store file (regstore.h): the Linux registry.
-#include "platform/registry/registry.h"
+// TRegistry over the store file (filestore.h): the Linux registry.
+#include "platform/regstore/registry.h"
 
 #include "platform/core/codepage.h"
-#include "platform/registry/registry_p.h"
-#include "platform/registry/filestore.h"
+#include "platform/regstore/filestore.h"
+#include "platform/regstore/registry_p.h"
 
 #include <memory>
 #include <optional>

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "file_bytes.h"
-#include "platform/registry/filestore.h"
-#include "platform/registry/registry.h"
+#include "platform/regstore/filestore.h"
+#include "platform/regstore/registry.h"
 #include "registry/Formposreg.h"
 #include "registry_values.h"
 #include "scratch_folder.h"

@@ -14,7 +14,8 @@
 // take unchanged. Read are that form, UTF-8 (with or without a byte order mark: what
 // the store wrote before) and the older form with the first line "REGEDIT4", 8-bit
 // text in the ANSI code page whose hex(1), hex(2) and hex(7) data are ANSI bytes too
-// (they are taken as UTF-16LE data, as the registry editor imports them).
+// (they are taken as UTF-16LE data, as the registry editor imports them). Which bytes
+// hold which text is regtext.h's part.
 //
 // A string value escapes backslash and double quote with a backslash (read also:
 // `\n` and `\r`, as Wine's registry editor writes line breaks); a dword is written
@@ -32,21 +33,21 @@
 #include <utility>
 #include <vector>
 
-#include "platform/registry/regvalues.h"
+#include "platform/regstore/regtext.h"
+#include "platform/regstore/regvalues.h"
 
 namespace plat::regfile {
 
 inline constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
-inline constexpr std::string_view kHeader4 = "REGEDIT4";
 inline constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
 
 // The value types, as the values of a file carry them.
 using regvalue::REG_BINARY;
 using regvalue::REG_DWORD;
 using regvalue::REG_EXPAND_SZ;
+using regvalue::REG_MULTI_SZ;
 using regvalue::REG_NONE;
 using regvalue::REG_SZ;
-using regvalue::REG_MULTI_SZ;
 
 struct Value {
     enum class Form { Text, Dword, Hex };
@@ -120,26 +121,12 @@ struct ParseResult {
     std::string error; // what failed, German
 };
 
-// The bytes of a file in any of the forms read, as UTF-8 text with the file's lines
-// (and line ends) as they are. Not ok for UTF-16 that breaks off or holds a lone
-// surrogate, with the line and why.
-struct DecodedFile {
-    bool ok = false;
-    std::string text;
-    int line = 0;      // where decoding failed (1-based)
-    std::string error; // what failed, German
-};
-DecodedFile DecodeFile(std::string_view bytes);
-
 // The bytes of a file in any of the forms read; an empty text (or one holding only
 // white space) is an empty hive.
 ParseResult Parse(std::string_view bytes);
 // The hive as UTF-8 text with LF line ends (what the file says, in the form the
 // tests and the command line show it).
 std::string Serialize(const Hive& hive);
-// The text in the form of the file: UTF-16LE with its byte order mark, CR LF line
-// ends. Empty optional for a text that is not UTF-8.
-std::optional<std::string> FileBytes(std::string_view text);
 // The hive as the file holds it: FileBytes(Serialize(hive)).
 std::optional<std::string> SerializeFile(const Hive& hive);
 

@@ -1,4 +1,4 @@
-#include "MergeTestSupport.h"
+#include "merge_support.h"
 
 #include "file_bytes.h"
 #include "platform/core/codepage.h"

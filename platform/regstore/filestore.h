@@ -17,7 +17,7 @@
 //   the update at once; one held by another process is waited for up to 10 s.
 #pragma once
 
-#include "platform/registry/regfile.h"
+#include "platform/regstore/regfile.h"
 
 #include <functional>
 #include <memory>
