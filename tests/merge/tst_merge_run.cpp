@@ -273,12 +273,13 @@ TEST(MergeRun, TheExportFileMayBeTheMasterList)
         MergeSettings settings = dir.Settings();
         settings.Modus = 1; // "Addieren"
         settings.Export_Datei = FromUtf8(dir.Root().string() + tail);
-        EXPECT_EQ(MergeSettingsProblem(settings), u"");
+        MergeMemory memory;
+        EXPECT_EQ(MergeSettingsProblem(settings, memory), u"");
         TStringList keys, quantities;
         RecordingHost host;
         for (const char* stock : {"A;13\r\nB;1\r\n", "A;16\r\nB;1\r\n"}) {
             WriteBytes(dir.Out("~Daten.txt"), "A;3\r\nX;1\r\n");
-            EXPECT_EQ(RunMerge(settings, keys, quantities, host), MergeRunResult::Ran);
+            EXPECT_EQ(RunMerge(settings, keys, quantities, memory, host), MergeRunResult::Ran);
             EXPECT_EQ(ReadBytes(dir.Root() / "master.csv"), stock);
             EXPECT_FALSE(fs::exists(dir.Out("~Daten.txt")));
             EXPECT_FALSE(fs::exists(dir.Out("_temp.txt")));
@@ -321,8 +322,9 @@ TEST(MergeRun, AHeldRunningStockKeepsTheRecordFileWaiting)
     stockToHold = ToAnsi(settings.CSV_Datei);
     plat::testing::SetStepHook(HoldTheStockAtTheClaim);
     TStringList keys, quantities;
+    MergeMemory memory;
     RecordingHost host;
-    RunMerge(settings, keys, quantities, host);
+    RunMerge(settings, keys, quantities, memory, host);
     plat::testing::SetStepHook(nullptr);
     EXPECT_TRUE(holder.IsOpen());
     holder.Close();
@@ -335,8 +337,8 @@ TEST(MergeRun, AHeldRunningStockKeepsTheRecordFileWaiting)
     EXPECT_EQ(ReadBytes(dir.Out("~Daten.txt")), "A;3\r\n");
 
     host.messages.clear();
-    RunMerge(settings, keys, quantities, host);
-    RunMerge(settings, keys, quantities, host);
+    RunMerge(settings, keys, quantities, memory, host);
+    RunMerge(settings, keys, quantities, memory, host);
     plat::SetPauseForTesting({});
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(ReadBytes(dir.Root() / "master.csv"), "A;13\r\n");
