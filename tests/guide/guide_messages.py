@@ -25,7 +25,8 @@ CODE_DIRS = ["shell", "merge", "device", "registry", "platform", "dist/windows/a
 NOT_SHOWN_FILES = {
     # The parser's reasons, inserted in brackets into the box of an unreadable settings
     # file (the guide explains that box) and printed by morvek-einstellungen.
-    "platform/registry/regfile.cpp",
+    "platform/regstore/regfile.cpp",
+    "platform/regstore/regtext.cpp",
     # The run-time folder's problems: standard error, and the program does not start.
     "platform/instance/runtime_lock_posix.cpp",
     # The locale's problems: standard error at start.
