@@ -15,7 +15,9 @@
 # put there, and leaves the settings in the registry.
 # Usage: windows_install.sh BUILD_DIR
 # Needs MORVEK_WINE_DISPLAY (scripts/test-windows.sh sets it), wixl and msiinfo.
-set -euo pipefail
+set -Eeuo pipefail
+# A command that fails outside a check of its own ends the test with its line named.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND (status $?)" >&2' ERR
 BUILD="$1"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/lib.sh"
@@ -45,8 +47,25 @@ cleanup() {
 }
 trap cleanup EXIT
 # A folder of Wine's user as this machine names it.
-unixpath() { "$WINE" winepath -u "$1" </dev/null 2>/dev/null | tr -d '\r'; }
-userfolder() { "$WINE" cmd /c echo "%$1%" </dev/null 2>/dev/null | tr -d '\r'; }
+# Wine right after an installer's end can fail such a call once: each is tried again.
+unixpath() {
+    local out try
+    for try in 1 2 3 4 5; do
+        out="$("$WINE" winepath -u "$1" </dev/null 2>/dev/null | tr -d '\r')" && [ -n "$out" ] &&
+            { printf '%s\n' "$out"; return 0; }
+        sleep 1
+    done
+    fail "Wine does not name the folder of $1"
+}
+userfolder() {
+    local out try
+    for try in 1 2 3 4 5; do
+        out="$("$WINE" cmd /c echo "%$1%" </dev/null 2>/dev/null | tr -d '\r')" &&
+            [ -n "$out" ] && [ "$out" != "%$1%" ] && { printf '%s\n' "$out"; return 0; }
+        sleep 1
+    done
+    fail "Wine does not name the folder %$1%"
+}
 install() { "$WINE" msiexec /i "$(winpath "$1")" /qn </dev/null >/dev/null 2>&1; }
 
 [ -f "$MSI" ] || fail "no installer $MSI"
