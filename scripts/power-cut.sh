@@ -5,7 +5,7 @@
 # moments, many of them within the first seconds after a device removed its record
 # file. The same disk is booted again (journal replay, e2fsck -p), cut again, and at
 # the end of a round run until nothing waits; then every delivery is accounted.
-#   scripts/power-cut.sh [ROUNDS]     (default 2, one of each mode: about ten minutes)
+#   scripts/power-cut.sh [ROUNDS]     (default 2, one of each mode: four to seven minutes)
 # Rounds take turns: the merge on, then "Nur Gerät auslesen". A round is a fresh
 # overlay over the cached image (the PC's folders on the guest's own ext4 disk, the
 # virtual disk with cache=writeback, so that what the guest did not flush is what a
