@@ -1,7 +1,7 @@
 // Whether this process is the one running instance of the program in the user's
 // session: a named mutex in the session's namespace, which the system releases
 // however the process ends. TSingleInstance (instance_win.cpp) builds on it; on
-// Linux the runtime lock (runtime_lock_posix.h) has that part.
+// Linux the runtime lock (instance_lock_posix.h) has that part.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // and asks it to activate.
 #include "platform/instance/instance.h"
 
-#include "platform/instance/runtime_lock_posix.h"
+#include "platform/instance/instance_lock_posix.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>

@@ -1,4 +1,4 @@
-// What the TRegistry stores (registry_file.cpp, registry_win.cpp) share beyond
+// What the TRegistry stores (registry_posix.cpp, registry_win.cpp) share beyond
 // the key paths, private to them: the exceptions of TRegistry and their texts, the
 // same on every store.
 #pragma once

@@ -2,7 +2,7 @@
 // on the PC side. A record file is never lost: it stays on the device or lies
 // complete in the backup folder; a working copy is complete or not there at all.
 #include "device_support.h"
-#include "restricted_child.h"
+#include "restricted_child_posix.h"
 
 #include "device/GelmarLibrary.h"
 #include "device/Transfer.h"

@@ -28,7 +28,7 @@ NOT_SHOWN_FILES = {
     "platform/regstore/regfile.cpp",
     "platform/regstore/regtext.cpp",
     # The run-time folder's problems: standard error, and the program does not start.
-    "platform/instance/runtime_lock_posix.cpp",
+    "platform/instance/instance_lock_posix.cpp",
     # The locale's problems: standard error at start.
     "platform/locale/locale_qt.cpp",
     # A desktop without a notification area: standard error.

@@ -4,7 +4,7 @@
 // is the previous one or the complete new one, the master list is never written;
 // once the surroundings recover, the next run goes through.
 #include "merge_support.h"
-#include "restricted_child.h"
+#include "restricted_child_posix.h"
 
 #include "merge/MasterIndex.h"
 #include "merge/MasterMerge.h"

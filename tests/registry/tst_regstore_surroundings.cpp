@@ -7,7 +7,7 @@
 #include "platform/regstore/registry.h"
 #include "registry/Formposreg.h"
 #include "registry_support.h"
-#include "restricted_child.h"
+#include "restricted_child_posix.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "platform/ui/qt/ui_qt.h"
 
 #include "platform/core/dialogs.h"
-#include "platform/ui/qt/signals_posix.h"
+#include "platform/ui/posix/signals_posix.h"
 
 #include <QApplication>
 #include <QGuiApplication>

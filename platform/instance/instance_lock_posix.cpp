@@ -1,4 +1,4 @@
-#include "platform/instance/runtime_lock_posix.h"
+#include "platform/instance/instance_lock_posix.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

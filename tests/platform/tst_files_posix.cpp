@@ -1,7 +1,7 @@
 #include "file_bytes.h"
 #include "other_process.h"
 #include "platform/core/files.h"
-#include "restricted_child.h"
+#include "restricted_child_posix.h"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "restricted_child.h"
+#include "restricted_child_posix.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "platform/ui/qt/signals_posix.h"
+#include "platform/ui/posix/signals_posix.h"
 
 #include <cerrno>
 #include <csignal>

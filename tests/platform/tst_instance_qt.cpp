@@ -1,5 +1,5 @@
 #include "platform/instance/instance.h"
-#include "platform/instance/runtime_lock_posix.h"
+#include "platform/instance/instance_lock_posix.h"
 #include "scratch_folder.h"
 
 #include <QCoreApplication>
