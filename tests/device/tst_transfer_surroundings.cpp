@@ -51,10 +51,10 @@ protected:
 
     // One cycle in a child process under the restriction; the messages it showed, or
     // nothing with `why` set when the restriction cannot be had here.
-    bool RunRestricted(IGelmar& library, const testchild::Restriction& restriction,
+    bool RunRestricted(IGelmar& library, const testsupport::Restriction& restriction,
                        std::vector<std::string>& messages, std::string& why)
     {
-        const testchild::Outcome outcome = testchild::Run(restriction, [&] {
+        const testsupport::Outcome outcome = testsupport::Run(restriction, [&] {
             CallLog log;
             RecordingHost host(log);
             TransferBuffers buffers;
@@ -109,7 +109,7 @@ TEST_F(TransferSurroundings, StandInDeviceKeepsOrBackupHoldsTheRecordFile)
         fs::create_directories(backup);
         fs::create_directories(output);
         WriteBytes(onDevice, records);
-        testchild::Restriction restriction{row.limit, {}};
+        testsupport::Restriction restriction{row.limit, {}};
         const fs::path readOnly = row.readOnly ? dir.path() / row.readOnly : fs::path();
         if (row.readOnly) {
             ASSERT_EQ(::chmod(readOnly.c_str(), 0555), 0);

@@ -93,10 +93,10 @@ protected:
 
     // The run in a child process under the restriction; false when the restriction
     // cannot be set up here (the reason is in `why`).
-    bool RunRestricted(const testchild::Restriction& restriction, RunResult& result,
+    bool RunRestricted(const testsupport::Restriction& restriction, RunResult& result,
                        std::string& why)
     {
-        const testchild::Outcome outcome = testchild::Run(restriction, [this] {
+        const testsupport::Outcome outcome = testsupport::Run(restriction, [this] {
             RunResult r = RunHere();
             r.messages.push_back(std::to_string(r.closes));
             return r.messages;
@@ -563,7 +563,7 @@ TEST_F(Surroundings, LargeRecordFileUnderAMemoryLimit)
         SCOPED_TRACE(row.name);
         Seed(master, record);
         WriteBytes(dir.Root() / "export.csv", kExport);
-        testchild::Restriction restriction;
+        testsupport::Restriction restriction;
         restriction.memoryAllowance = row.allowance;
         RunResult result;
         std::string why;

@@ -187,10 +187,10 @@ TEST_F(Files, WrittenByOtherWithoutALeaseGoesByTheLastChange)
     if (::geteuid() != 0) GTEST_SKIP() << "giving the file to another user needs root";
     Write("r.txt", "1;1\r\n");
     ASSERT_EQ(::chown(Path("r.txt").c_str(), 65534, 65534), 0);
-    testchild::Restriction restriction;
+    testsupport::Restriction restriction;
     restriction.withoutLeaseOverride = true;
     const std::string path = Path("r.txt");
-    const testchild::Outcome outcome = testchild::Run(restriction, [&path] {
+    const testsupport::Outcome outcome = testsupport::Run(restriction, [&path] {
         std::vector<std::string> lines;
         lines.push_back(plat::WrittenByOther(path) ? "now: written" : "now: complete");
         const timespec before[2] = {{::time(nullptr) - 10, 0}, {::time(nullptr) - 10, 0}};

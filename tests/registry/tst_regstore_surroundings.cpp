@@ -121,7 +121,7 @@ TEST_F(RegStoreSurroundings, SpecialFilesAreNeitherWaitedForNorReadNorWritten)
         row.make(path_);
         const auto before = std::filesystem::symlink_status(path_).type();
         plat::SetRegistryFileForTesting(path_); // re-arms the warning
-        const testchild::Outcome outcome = testchild::Run({}, [] {
+        const testsupport::Outcome outcome = testsupport::Run({}, [] {
             ::alarm(30);
 #ifndef __SANITIZE_ADDRESS__ // its shadow memory alone is larger
             // A read of /dev/zero fails here instead of filling the machine's memory.
@@ -247,7 +247,7 @@ TEST_F(RegStoreSurroundings, FullDiskDuringAnUpdateKeepsTheOldFile)
     for (int n = 0; n < 2000; ++n)
         seed += "\"Wert" + std::to_string(n) + "\"=\"" + std::string(30, 'w') + "\"\n";
     Seed(seed);
-    const testchild::Outcome outcome = testchild::Run({16 << 10, {}}, [] {
+    const testsupport::Outcome outcome = testsupport::Run({16 << 10, {}}, [] {
         TRegistry reg;
         if (!reg.OpenKey(kStart, false)) return std::vector<std::string>{"not opened"};
         try {

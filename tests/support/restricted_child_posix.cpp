@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace testchild {
+namespace testsupport {
 
 namespace {
 
@@ -194,4 +194,4 @@ Outcome Run(const Restriction& restriction, const std::function<std::vector<std:
     return outcome;
 }
 
-} // namespace testchild
+} // namespace testsupport

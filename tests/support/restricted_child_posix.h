@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace testchild {
+namespace testsupport {
 
 struct Restriction {
     // Bytes a file may grow to (RLIMIT_FSIZE, with SIGXFSZ ignored); -1: no limit.
@@ -39,4 +39,4 @@ struct Outcome {
 // returned. The body must not use GoogleTest assertions; the parent checks.
 Outcome Run(const Restriction& restriction, const std::function<std::vector<std::string>()>& body);
 
-} // namespace testchild
+} // namespace testsupport
