@@ -68,6 +68,23 @@ for entry in "build-win32/Morvek-CSV.msi Intel" "build-win64/Morvek-CSV-x64.msi 
         fail "$msi: keine Abweisung bei laufendem Programm"
     msiinfo export "$ROOT/$msi" InstallExecuteSequence | tr -d '\r' | grep -q '^RefuseWhileRunning' ||
         fail "$msi: Abweisung bei laufendem Programm nicht im Ablauf"
+    # The actions in their order, as the .wxs numbers them: the replaced installation's
+    # feature choice read before the feature states are set, the refusal before
+    # anything changes, the replaced product removed before the new one is installed.
+    in_order() {
+        local table=$1 prev=-1 action n
+        shift
+        for action; do
+            n=$(msiinfo export "$ROOT/$msi" "$table" | tr -d '\r' | awk -F'\t' -v a="$action" '$1 == a {print $3}')
+            [ -n "$n" ] && [ "$n" -gt "$prev" ] || return 1
+            prev=$n
+        done
+    }
+    in_order InstallExecuteSequence AppSearch KeepWithoutAutostart CostFinalize RefuseWhileRunning \
+        InstallValidate RemoveExistingProducts InstallInitialize ||
+        fail "$msi: Reihenfolge im Ablauf der Installation"
+    in_order InstallUISequence AppSearch KeepWithoutAutostart CostFinalize ||
+        fail "$msi: Reihenfolge im Ablauf der Benutzeroberfläche"
 done
 [ "$(tr ' ' '\n' <<<"$codes" | sort -u | grep -c .)" = 1 ] || fail "UpgradeCodes der Installer:$codes"
 

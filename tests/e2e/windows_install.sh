@@ -6,13 +6,16 @@
 # missing and where both belong, and ends with 1; with both it starts; the shipped
 # .reg file switches the merge on with the separator ";", so that once the master
 # list and the export file are set the next cycle merges. Upgrades: the same version
-# built anew, a newer version and the other architecture's build each replace the
-# installed one in one step (one product listed, its files in place, the settings
-# untouched); an older version is refused. An upgrade while the program runs is
-# refused before anything changes (status 1603, the message in the log), the program
-# still running; once it is ended the upgrades go through. A silent uninstallation
-# removes every program file and both shortcuts, leaves the vendor libraries the user
-# put there, and leaves the settings in the registry.
+# built anew, a newer version and the other architecture's build (both ways) each
+# replace the installed one in one step (one product listed, its files in place, the
+# settings and the vendor libraries untouched); an older version is refused. An
+# upgrade while the program runs is refused before anything changes (status 1603,
+# the message in the log), the program still running; once it is ended the upgrades
+# go through. A silent uninstallation removes every program file and the shortcuts,
+# leaves the vendor libraries the user put there, and leaves the settings in the
+# registry. The feature choice stays on every upgrade: the start at logon, installed
+# by default, stays, and so does its absence after ADDLOCAL=Programm, in a quiet
+# upgrade and in one with the user interface, until an upgrade names the feature.
 # Usage: windows_install.sh BUILD_DIR
 # Needs MORVEK_WINE_DISPLAY (scripts/test-windows.sh sets it), wixl and msiinfo.
 set -Eeuo pipefail
@@ -66,7 +69,7 @@ userfolder() {
     done
     fail "Wine does not name the folder %$1%"
 }
-install() { "$WINE" msiexec /i "$(winpath "$1")" /qn </dev/null >/dev/null 2>&1; }
+install() { "$WINE" msiexec /i "$(winpath "$1")" /qn "${@:2}" </dev/null >/dev/null 2>&1; }
 
 [ -f "$MSI" ] || fail "no installer $MSI"
 [ -d "$STAGE" ] || fail "no staged installer files in $STAGE"
@@ -192,22 +195,32 @@ make_msi() {
     (cd "$stage" && wixl -a "$2" -D Arch="$2" -D Version="$3" -o "$WORK/$1.msi" "$WXS") \
         >/dev/null 2>&1 || fail "$1.msi not built"
 }
-# installed_is NAME: one product of the line, NAME's programs in the folder.
+# installed_is NAME STARTUP: one product of the line, NAME's programs in the folder
+# beside the vendor libraries, the Start menu's shortcuts, the one in the Startup
+# folder if STARTUP is "with" and none if "without", the settings as they were.
 installed_is() {
     [ "$(products | wc -l)" -eq 1 ] || fail "after $1: installed are $(products)"
     local f
     for f in morvek-csv.exe morvek-abgleich.exe; do
         cmp -s "$folder/$f" "$WORK/stage-$1/$f" || fail "after $1: $f is not $1's"
     done
-    for link in "${links[@]}"; do
+    for f in Gelmar.dll Communication.dll; do
+        cmp -s "$folder/$f" "$BUILD/bin/$f" || fail "after $1: the vendor's $f is not kept"
+    done
+    for link in "${links[0]}" "$guide_link"; do
         [ -f "$link" ] || fail "after $1: no shortcut $link"
     done
+    case $2 in
+    with) [ -f "$startup_link" ] || fail "after $1: the start at logon is gone" ;;
+    without) [ ! -e "$startup_link" ] || fail "after $1: the start at logon is back" ;;
+    esac
     [ "$(query Startwerte)" = "$settings_before" ] || fail "after $1: the settings changed"
 }
 make_msi rebuilt x64 "$version"
 make_msi newer x64 "$newer"
 make_msi older x64 "$version"
 make_msi other x86 "$newest"
+make_msi back x64 "$newest"
 
 # An upgrade while the program runs is refused before anything changes, with the
 # message that says to end the program first (in a quiet installation: in the log,
@@ -236,18 +249,20 @@ end_session
 # The next program starts Wine's session again (the Startup folder still empty).
 mv "$WORK/startup.lnk" "$startup_link"
 install "$WORK/rebuilt.msi" || fail "the same version built anew not installed"
-installed_is rebuilt
+installed_is rebuilt with
 install "$WORK/newer.msi" || fail "the newer version not installed"
-installed_is newer
+installed_is newer with
 products | grep -q "|||Morvek CSV (64 Bit)$" || fail "the product's name: $(products)"
 ! install "$WORK/older.msi" || fail "an older version installed over a newer one"
-installed_is newer
+installed_is newer with
 install "$WORK/other.msi" || fail "the x86 build not installed over the x64 one"
-installed_is other
+installed_is other with
 products | grep -q "|||Morvek CSV$" || fail "the x86 product's name: $(products)"
+install "$WORK/back.msi" || fail "the x64 build not installed over the x86 one"
+installed_is back with
 
 # The vendor libraries are the user's: they stay, every program file goes.
-"$WINE" msiexec /x "$(winpath "$WORK/other.msi")" /qn </dev/null >/dev/null 2>&1 ||
+"$WINE" msiexec /x "$(winpath "$WORK/back.msi")" /qn </dev/null >/dev/null 2>&1 ||
     fail "uninstallation failed"
 [ -z "$(products)" ] || fail "still installed: $(products)"
 left="$(cd "$folder" && ls -A | sort | tr '\n' ' ')"
@@ -257,6 +272,30 @@ for link in "${links[@]}" "$guide_link"; do
 done
 settings_kept() { [ "$(query Startwerte)" = "$settings_before" ]; }
 wait_for 10 settings_kept || fail "the settings went with the program: $(query Startwerte)"
+
+# Installed without the start at logon, it stays without it through the same version
+# built anew, a newer one (with the user interface, as a double-click installs it:
+# no /qn), the x86 build and the x64 one again; an upgrade that names the feature
+# brings it back, and the next one keeps it.
+install "$MSI" ADDLOCAL=Programm || fail "installation with ADDLOCAL=Programm failed"
+[ "$(products | wc -l)" -eq 1 ] || fail "after ADDLOCAL=Programm: installed are $(products)"
+[ ! -e "$startup_link" ] || fail "ADDLOCAL=Programm installs the start at logon"
+while read -r name startup arguments; do
+    # shellcheck disable=SC2086 # the arguments are words of msiexec's command line
+    "$WINE" msiexec /i "$(winpath "$WORK/$name.msi")" $arguments </dev/null >/dev/null 2>&1 ||
+        fail "$name.msi $arguments not installed over the one without the start at logon"
+    installed_is "$name" "$startup"
+done <<'STEPS'
+rebuilt without /qn
+newer without
+other without /qn
+back without /qn
+other with /qn ADDLOCAL=Programm,Autostart
+back with /qn
+STEPS
+"$WINE" msiexec /x "$(winpath "$WORK/back.msi")" /qn </dev/null >/dev/null 2>&1 ||
+    fail "uninstallation failed"
+[ -z "$(products)" ] || fail "still installed: $(products)"
 rm -f "$folder/Gelmar.dll" "$folder/Communication.dll"
 rmdir "$folder"
 echo "windows install: 1 passed, 0 failed"
