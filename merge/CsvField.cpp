@@ -28,7 +28,7 @@ bool IsQuotedPair(std::string_view text)
 std::size_t QuantityFieldEnd(std::string_view tail, char separator)
 {
     std::size_t from = 0;
-    if (!tail.empty() && tail.front() == '"') {
+    if (separator != '"' && !tail.empty() && tail.front() == '"') {
         const std::size_t close = ClosingQuote(tail);
         if (close != std::string_view::npos) from = close + 1;
     }
@@ -37,13 +37,14 @@ std::size_t QuantityFieldEnd(std::string_view tail, char separator)
 
 bool QuotesHoldSeparator(std::string_view field, char separator)
 {
-    return IsQuotedPair(field) &&
+    return separator != '"' && IsQuotedPair(field) &&
            field.substr(1, field.size() - 2).find(separator) != std::string_view::npos;
 }
 
 AnsiString AsField(const AnsiString& text, char separator)
 {
-    if (text.find(separator) == AnsiString::npos || IsQuotedPair(text)) return text;
+    if (separator == '"' || text.find(separator) == AnsiString::npos || IsQuotedPair(text))
+        return text;
     AnsiString field = "\"";
     for (const char c : text) {
         if (c == '"') field += '"';

@@ -1,7 +1,9 @@
 // The quantity field of a master line read and written as CSV does: a field in
 // double quotes may hold the separator (a list with "," as its separator and the
 // decimal comma writes 2,5 as "2,5"), and a text that holds the separator is
-// written in double quotes. Lines without such fields keep their bytes.
+// written in double quotes. Lines without such fields keep their bytes. With the
+// double quote itself as the separator no field can be quoted: every field runs to
+// the next separator and texts are written as they are.
 #pragma once
 
 #include "platform/core/types.h"

@@ -191,10 +191,11 @@ private:
 
     // The quantity field of the rest of the line: up to the first separator that no
     // open quote of a field in quotes covers; a quote never closed covers nothing.
+    // With the quote as the separator, no field is in quotes.
     std::size_t QuantityEnd() const
     {
         std::size_t at = 0;
-        if (!rest_.empty() && rest_[0] == '"') {
+        if (sep_ != '"' && !rest_.empty() && rest_[0] == '"') {
             bool open = true;
             std::size_t i = 1;
             while (i < rest_.size() && open) {

@@ -266,6 +266,23 @@ TEST(MergeDifferential, LargerLists)
     }
 }
 
+// The double quote as the separator: a field cannot be quoted then, so the overwritten
+// quantity is only the empty field after the key, and the fields after it stay.
+TEST(MergeDifferential, TheQuoteAsTheSeparatorKeepsTheFieldsAfterTheQuantity)
+{
+    TwoFolders dirs;
+    Case c;
+    c.sep = '"';
+    c.Modus = 0;
+    c.master = "1\"\";\"7;\"\r\n";
+    c.keys = {"1"};
+    c.quantities = {"0"};
+    ExpectSame(c, dirs, "quote as separator");
+    FormatSettings().DecimalSeparator = c.decimal;
+    EXPECT_EQ(RunOne(&Stammliste_Abgleichen, c, dirs, "idx").output, "1\"0\";\"7;\"\r\n");
+    FormatSettings().DecimalSeparator = u'.';
+}
+
 // Lines cut by the boundary of the read buffer: a CR LF, a lone CR and a key.
 TEST(MergeDifferential, LinesAcrossReadBuffers)
 {

@@ -76,6 +76,16 @@ TEST(CsvField, TheQuantityFieldRunsToTheSeparatorOutsideItsQuotes)
         EXPECT_EQ(merge::QuantityFieldEnd(tail, ','), end) << tail;
 }
 
+// With the double quote as the separator a quote opens no field: every field runs
+// to the next quote, and a text is written as it stands.
+TEST(CsvField, TheQuoteAsTheSeparatorQuotesNothing)
+{
+    EXPECT_EQ(merge::QuantityFieldEnd(";\"7;\"", '"'), 1u);
+    EXPECT_EQ(merge::QuantityFieldEnd("\";\"7;\"", '"'), 0u);
+    EXPECT_FALSE(merge::QuotesHoldSeparator("\"a\"b\"", '"'));
+    EXPECT_EQ(merge::AsField("2\"5", '"'), "2\"5");
+}
+
 TEST_F(QuantityText, ATextHoldingTheSeparatorIsWrittenInQuotes)
 {
     const QuantityRow rows[] = {
