@@ -19,6 +19,12 @@ std::size_t ClosingQuote(std::string_view tail)
     return std::string_view::npos;
 }
 
+// With the double quote itself as the separator, no field can be quoted.
+bool FieldsCanBeQuoted(char separator)
+{
+    return separator != '"';
+}
+
 bool IsQuotedPair(std::string_view text)
 {
     return text.size() >= 2 && text.front() == '"' && text.back() == '"';
@@ -28,7 +34,7 @@ bool IsQuotedPair(std::string_view text)
 std::size_t QuantityFieldEnd(std::string_view tail, char separator)
 {
     std::size_t from = 0;
-    if (separator != '"' && !tail.empty() && tail.front() == '"') {
+    if (FieldsCanBeQuoted(separator) && !tail.empty() && tail.front() == '"') {
         const std::size_t close = ClosingQuote(tail);
         if (close != std::string_view::npos) from = close + 1;
     }
@@ -37,13 +43,14 @@ std::size_t QuantityFieldEnd(std::string_view tail, char separator)
 
 bool QuotesHoldSeparator(std::string_view field, char separator)
 {
-    return separator != '"' && IsQuotedPair(field) &&
+    return FieldsCanBeQuoted(separator) && IsQuotedPair(field) &&
            field.substr(1, field.size() - 2).find(separator) != std::string_view::npos;
 }
 
 AnsiString AsField(const AnsiString& text, char separator)
 {
-    if (separator == '"' || text.find(separator) == AnsiString::npos || IsQuotedPair(text))
+    if (!FieldsCanBeQuoted(separator) || text.find(separator) == AnsiString::npos ||
+        IsQuotedPair(text))
         return text;
     AnsiString field = "\"";
     for (const char c : text) {
